@@ -1,0 +1,75 @@
+#include "data/ConnectionString.h"
+#include "data/Error.h"
+#include <QStringList>
+
+namespace qav {
+
+ConnectionString ConnectionString::parse(const QString& text)
+{
+    ConnectionString cs;
+    QString driver;
+    bool portSeen = false;
+    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& rawPart : parts) {
+        const QString part = rawPart.trimmed();
+        if (part.isEmpty())
+            continue;
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            throw ConfigError(QStringLiteral("Neteisinga prisijungimo eilutės dalis: „%1“ (laukiama raktas=reikšmė).").arg(part));
+        const QString key = part.left(eq).trimmed().toLower();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key == u"driver")
+            driver = value.toLower();
+        else if (key == u"database")
+            cs.database = value;
+        else if (key == u"server" || key == u"host")
+            cs.server = value;
+        else if (key == u"port") {
+            bool ok = false;
+            cs.port = value.toInt(&ok);
+            if (!ok || cs.port <= 0 || cs.port > 65535)
+                throw ConfigError(QStringLiteral("Neteisingas prievadas: „%1“.").arg(value));
+            portSeen = true;
+        } else if (key == u"user")
+            cs.user = value;
+        else if (key == u"password")
+            throw ConfigError(QStringLiteral("Slaptažodis prisijungimo eilutėje nesaugomas."));
+        else
+            throw ConfigError(QStringLiteral("Nežinomas prisijungimo eilutės raktas: „%1“.").arg(part.left(eq).trimmed()));
+    }
+    if (driver.isEmpty())
+        throw ConfigError(QStringLiteral("Prisijungimo eilutėje nenurodyta tvarkyklė (Driver=SQLite arba Driver=PostgreSQL)."));
+    if (driver == u"sqlite")
+        cs.backend = Backend::SQLite;
+    else if (driver == u"postgresql" || driver == u"postgres")
+        cs.backend = Backend::PostgreSQL;
+    else
+        throw ConfigError(QStringLiteral("Nežinoma tvarkyklė: „%1“.").arg(driver));
+    if (cs.database.isEmpty())
+        throw ConfigError(QStringLiteral("Prisijungimo eilutėje nenurodyta duomenų bazė (Database=…)."));
+    if (cs.backend == Backend::PostgreSQL && cs.server.isEmpty())
+        throw ConfigError(QStringLiteral("Prisijungimo eilutėje nenurodytas serveris (Server=…)."));
+    if (cs.backend == Backend::SQLite && (!cs.server.isEmpty() || portSeen || !cs.user.isEmpty()))
+        throw ConfigError(QStringLiteral("SQLite duomenų bazei nurodomas tik failas (Database=…)."));
+    return cs;
+}
+
+QString ConnectionString::toString() const
+{
+    if (backend == Backend::SQLite)
+        return QStringLiteral("Driver=SQLite;Database=%1").arg(database);
+    QString s = QStringLiteral("Driver=PostgreSQL;Server=%1;Port=%2;Database=%3").arg(server).arg(port).arg(database);
+    if (!user.isEmpty())
+        s += QStringLiteral(";User=%1").arg(user);
+    return s;
+}
+
+QString ConnectionString::describe() const
+{
+    if (backend == Backend::SQLite)
+        return database;
+    return QStringLiteral("%1@%2:%3/%4").arg(user, server).arg(port).arg(database);
+}
+
+} // namespace qav

@@ -1,0 +1,716 @@
+#include "data/Database.h"
+#include "data/Error.h"
+#include "data/Schema.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTimeZone>
+#include <QUuid>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace qav {
+
+namespace {
+
+// ---- SQLite functions: LIKE, lower and upper over all letters, not only ASCII ----
+
+bool likeMatch(const QChar* p, const QChar* pe, const QChar* s, const QChar* se, QChar esc, bool hasEsc)
+{
+    while (p < pe) {
+        QChar c = *p;
+        if (hasEsc && c == esc && p + 1 < pe) {
+            if (s >= se || *s != p[1])
+                return false;
+            p += 2;
+            ++s;
+            continue;
+        }
+        if (c == u'%') {
+            while (p < pe && *p == u'%')
+                ++p;
+            if (p == pe)
+                return true;
+            for (const QChar* t = s; t <= se; ++t)
+                if (likeMatch(p, pe, t, se, esc, hasEsc))
+                    return true;
+            return false;
+        }
+        if (s >= se)
+            return false;
+        if (c != u'_' && c != *s)
+            return false;
+        ++p;
+        ++s;
+    }
+    return s == se;
+}
+
+QString argText(sqlite3_value* v)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(t, sqlite3_value_bytes(v));
+}
+
+void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = argText(argv[0]).toCaseFolded();
+    const QString value = argText(argv[1]).toCaseFolded();
+    QChar esc;
+    bool hasEsc = false;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        const QString e = argText(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e.at(0);
+        hasEsc = true;
+    }
+    sqlite3_result_int(ctx, likeMatch(pattern.constData(), pattern.constData() + pattern.size(), value.constData(),
+                                      value.constData() + value.size(), esc, hasEsc));
+}
+
+template <bool Upper>
+void sqliteCase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray r = (Upper ? argText(argv[0]).toUpper() : argText(argv[0]).toLower()).toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+// ---- values ----
+
+FieldType typeFromDecl(const char* decl)
+{
+    if (!decl || !*decl)
+        return FieldType::Unknown;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("INT") || d.contains("BOOL"))
+        return FieldType::Integer;
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return FieldType::Text;
+    if (d.contains("BLOB") || d.contains("BYTEA"))
+        return FieldType::Bytes;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB"))
+        return FieldType::Float;
+    if (d.contains("NUMERIC") || d.contains("DECIMAL") || d.contains("MONEY"))
+        return FieldType::Money;
+    if (d.contains("DATE") || d.contains("TIME"))
+        return FieldType::DateTime;
+    return FieldType::Unknown;
+}
+
+FieldType typeFromOid(Oid oid)
+{
+    switch (oid) {
+    case 16: case 20: case 21: case 23: case 26: return FieldType::Integer;
+    case 700: case 701: return FieldType::Float;
+    case 1700: case 790: return FieldType::Money;
+    case 1082: case 1114: case 1184: return FieldType::DateTime;
+    case 17: return FieldType::Bytes;
+    default: return FieldType::Text;
+    }
+}
+
+int64_t parseInt(const char* s)
+{
+    bool neg = false;
+    if (*s == '-') {
+        neg = true;
+        ++s;
+    }
+    int64_t v = 0;
+    while (*s >= '0' && *s <= '9')
+        v = v * 10 + (*s++ - '0');
+    return neg ? -v : v;
+}
+
+int hexVal(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+// One bound value: the text both backends receive, or a number, or bytes.
+struct Bound {
+    enum Kind { Null, Int, Real, Text, Blob, Stamp } kind = Null;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray bytes;
+};
+
+Bound bindValue(const QVariant& v)
+{
+    Bound b;
+    if (!v.isValid() || v.isNull())
+        return b;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        b.kind = Bound::Int;
+        b.i = v.toLongLong();
+        b.bytes = QByteArray::number(b.i);
+        return b;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b.kind = Bound::Real;
+        b.d = v.toDouble();
+        if (!std::isfinite(b.d))
+            throw DbError(QStringLiteral("Neleistina skaitinė reikšmė parametre."));
+        b.bytes = QByteArray::number(b.d, 'g', 17);
+        return b;
+    case QMetaType::QDate:
+        b.kind = Bound::Stamp;
+        b.bytes = Database::canonical(v.toDate()).toUtf8();
+        return b;
+    case QMetaType::QDateTime:
+        b.kind = Bound::Stamp;
+        b.bytes = Database::canonical(v.toDateTime()).toUtf8();
+        return b;
+    case QMetaType::QByteArray:
+        b.kind = Bound::Blob;
+        b.bytes = v.toByteArray();
+        return b;
+    default:
+        b.kind = Bound::Text;
+        b.bytes = v.toString().toUtf8();
+        return b;
+    }
+}
+
+std::atomic<int> g_connCounter{0};
+
+} // namespace
+
+QByteArray translateParameters(const QString& sqlText, bool postgres, QStringList& names)
+{
+    const QByteArray sql = sqlText.toUtf8();
+    QByteArray out;
+    out.reserve(sql.size() + 16);
+    const int n = int(sql.size());
+    auto isNameStart = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    auto isNameChar = [&](char c) { return isNameStart(c) || (c >= '0' && c <= '9'); };
+    for (int i = 0; i < n;) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            const char q = c;
+            out += c;
+            ++i;
+            while (i < n) {
+                out += sql[i];
+                if (sql[i] == q) {
+                    if (i + 1 < n && sql[i + 1] == q) {
+                        out += sql[i + 1];
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                out += sql[i++];
+            continue;
+        }
+        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const int end = sql.indexOf("*/", i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            out += sql.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
+            out += "::";
+            i += 2;
+            continue;
+        }
+        if (c == ':' && i + 1 < n && isNameStart(sql[i + 1])) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            const QString name = QString::fromUtf8(sql.mid(i + 1, j - i - 1));
+            int idx = -1;
+            for (int k = 0; k < names.size(); ++k)
+                if (names[k].compare(name, Qt::CaseInsensitive) == 0)
+                    idx = k;
+            if (idx < 0) {
+                names << name;
+                idx = int(names.size()) - 1;
+            }
+            out += (postgres ? "$" : "?") + QByteArray::number(idx + 1);
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+Database::Database(const ConnectionString& cs) : m_cs(cs) {}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connName);
+}
+
+QSqlDatabase Database::qtDatabase() const
+{
+    return QSqlDatabase::database(m_connName, false);
+}
+
+std::unique_ptr<Database> Database::open(const ConnectionString& cs, const QString& password)
+{
+    std::unique_ptr<Database> db(new Database(cs));
+    db->m_connName = QStringLiteral("qav_%1").arg(g_connCounter.fetch_add(1));
+    QSqlDatabase q = QSqlDatabase::addDatabase(cs.backend == Backend::SQLite ? QStringLiteral("QSQLITE")
+                                                                               : QStringLiteral("QPSQL"),
+                                               db->m_connName);
+    if (!q.isValid())
+        throw DbError(QStringLiteral("Nerasta duomenų bazės tvarkyklė %1.")
+                          .arg(cs.backend == Backend::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL")));
+    q.setDatabaseName(cs.database);
+    if (cs.backend == Backend::SQLite) {
+        q.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        q.setHostName(cs.server);
+        q.setPort(cs.port);
+        q.setUserName(cs.user);
+        if (!password.isEmpty())
+            q.setPassword(password);
+        q.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!q.open()) {
+        const QString text = q.lastError().text();
+        throw DbError(text.trimmed().isEmpty() ? QStringLiteral("Nepavyko prisijungti prie duomenų bazės.") : text);
+    }
+    const QVariant h = q.driver()->handle();
+    if (cs.backend == Backend::SQLite) {
+        db->m_sqlite = *static_cast<sqlite3* const*>(h.data());
+        for (int args : {2, 3})
+            sqlite3_create_function_v2(db->m_sqlite, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       sqliteLike, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db->m_sqlite, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sqliteCase<false>, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db->m_sqlite, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sqliteCase<true>, nullptr, nullptr, nullptr);
+    } else {
+        db->m_pg = *static_cast<PGconn* const*>(h.data());
+    }
+    db->setupSession();
+    return db;
+}
+
+void Database::setupSession()
+{
+    if (m_sqlite) {
+        sqlite3_busy_timeout(m_sqlite, 10000);
+        execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
+    } else {
+        execScript(QStringLiteral("SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD; "
+                                  "SET standard_conforming_strings TO on; SET client_min_messages TO warning;"));
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (!zone.isEmpty())
+            exec(QStringLiteral("SELECT set_config('TimeZone', :z, false)"), {{QStringLiteral("z"), QString::fromUtf8(zone)}});
+    }
+}
+
+QString Database::canonical(const QDateTime& dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString Database::canonical(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+std::unique_ptr<RowStore> Database::query(const QString& sql, const Params& params)
+{
+    return run(sql, params, true, nullptr);
+}
+
+qint64 Database::exec(const QString& sql, const Params& params)
+{
+    qint64 n = 0;
+    run(sql, params, false, &n);
+    return n;
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params)
+{
+    auto rows = run(sql, params, true, nullptr);
+    if (rows->rowCount() == 0 || rows->columnCount() == 0)
+        return {};
+    return rows->value(0, 0);
+}
+
+qint64 Database::insertReturningId(const QString& insertSql, const Params& params)
+{
+    auto rows = run(insertSql + QStringLiteral(" RETURNING id"), params, true, nullptr);
+    if (rows->rowCount() == 0 || rows->isNull(0, 0))
+        throw DbError(QStringLiteral("Įterpta eilutė negrąžino naujo id."));
+    return rows->intAt(0, 0);
+}
+
+void Database::execScript(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    if (m_sqlite) {
+        char* err = nullptr;
+        if (sqlite3_exec(m_sqlite, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_sqlite));
+            sqlite3_free(err);
+            throw DbError(msg);
+        }
+        return;
+    }
+    PGresult* r = PQexec(m_pg, text.constData());
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        throw DbError(msg.isEmpty() ? QString::fromUtf8(PQerrorMessage(m_pg)).trimmed() : msg);
+    }
+    PQclear(r);
+}
+
+void Database::begin()
+{
+    if (m_depth == 0)
+        execScript(m_sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    else
+        execScript(QStringLiteral("SAVEPOINT qav_sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("Nėra pradėtos transakcijos."));
+    if (m_depth == 1) {
+        execScript(QStringLiteral("COMMIT"));
+    } else {
+        execScript(QStringLiteral("RELEASE SAVEPOINT qav_sp%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    const int depth = m_depth--;
+    if (depth == 1)
+        execScript(QStringLiteral("ROLLBACK"));
+    else
+        execScript(QStringLiteral("ROLLBACK TO SAVEPOINT qav_sp%1; RELEASE SAVEPOINT qav_sp%1").arg(depth - 1));
+}
+
+bool Database::tableExists(const QString& name)
+{
+    if (m_sqlite)
+        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND lower(name)=lower(:n)"),
+                      {{QStringLiteral("n"), name}}).toLongLong() > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema=current_schema() "
+                                 "AND lower(table_name)=lower(:n)"),
+                  {{QStringLiteral("n"), name}}).toLongLong() > 0;
+}
+
+bool Database::columnExists(const QString& table, const QString& column)
+{
+    if (m_sqlite)
+        return scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(:t) WHERE lower(name)=lower(:c)"),
+                      {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}}).toLongLong() > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
+                                 "AND lower(table_name)=lower(:t) AND lower(column_name)=lower(:c)"),
+                  {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}}).toLongLong() > 0;
+}
+
+std::unique_ptr<RowStore> Database::run(const QString& sql, const Params& params, bool wantRows, qint64* affected)
+{
+    QStringList names;
+    const QByteArray text = translateParameters(sql, m_pg != nullptr, names);
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString& n : names) {
+        auto it = params.constFind(n);
+        if (it == params.constEnd()) {
+            // names are matched case-insensitively, as the old provider did
+            bool found = false;
+            for (auto j = params.constBegin(); j != params.constEnd(); ++j)
+                if (j.key().compare(n, Qt::CaseInsensitive) == 0) {
+                    values << j.value();
+                    found = true;
+                    break;
+                }
+            if (!found)
+                throw DbError(QStringLiteral("Parametrui :%1 nepriskirta reikšmė.").arg(n));
+        } else {
+            values << it.value();
+        }
+    }
+    if (m_sqlite)
+        return runSqlite(text, values, wantRows, affected);
+    return runPg(text, values, wantRows, affected);
+}
+
+std::unique_ptr<RowStore> Database::runSqlite(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_sqlite, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+    struct Finalizer {
+        sqlite3_stmt* s;
+        ~Finalizer() { sqlite3_finalize(s); }
+    } fin{st};
+    if (!st) { // empty statement
+        if (affected)
+            *affected = 0;
+        return std::make_unique<RowStore>();
+    }
+    std::vector<Bound> bound;
+    bound.reserve(size_t(values.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        bound.push_back(bindValue(values[i]));
+        const Bound& b = bound.back();
+        int rc = SQLITE_OK;
+        switch (b.kind) {
+        case Bound::Null: rc = sqlite3_bind_null(st, i + 1); break;
+        case Bound::Int: rc = sqlite3_bind_int64(st, i + 1, b.i); break;
+        case Bound::Real: rc = sqlite3_bind_double(st, i + 1, b.d); break;
+        case Bound::Blob: rc = sqlite3_bind_blob(st, i + 1, b.bytes.constData(), int(b.bytes.size()), SQLITE_STATIC); break;
+        default: rc = sqlite3_bind_text(st, i + 1, b.bytes.constData(), int(b.bytes.size()), SQLITE_STATIC); break;
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+    }
+    auto rows = std::make_unique<RowStore>();
+    const int ncol = sqlite3_column_count(st);
+    for (int c = 0; c < ncol; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+        FieldType t = typeFromDecl(sqlite3_column_decltype(st, c));
+        if (t == FieldType::Unknown)
+            t = Schema::typeHint(name);
+        rows->addColumn(name, t);
+    }
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+        if (!wantRows)
+            continue;
+        const int r = rows->appendRow();
+        for (int c = 0; c < ncol; ++c) {
+            const int vt = sqlite3_column_type(st, c);
+            if (vt == SQLITE_NULL)
+                continue;
+            FieldType ft = rows->column(c).type;
+            if (ft == FieldType::Unknown) {
+                ft = vt == SQLITE_INTEGER ? FieldType::Integer : vt == SQLITE_FLOAT ? FieldType::Float
+                   : vt == SQLITE_BLOB    ? FieldType::Bytes   : FieldType::Text;
+                rows->setColumnType(c, ft);
+            }
+            switch (ft) {
+            case FieldType::Integer:
+                if (vt == SQLITE_INTEGER)
+                    rows->setInt(r, c, sqlite3_column_int64(st, c));
+                else if (vt == SQLITE_FLOAT) {
+                    const double d = sqlite3_column_double(st, c);
+                    if (d != std::floor(d)) {
+                        rows->setColumnType(c, FieldType::Float);
+                        rows->setDouble(r, c, d);
+                    } else
+                        rows->setInt(r, c, int64_t(d));
+                } else
+                    rows->setValue(r, c, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                break;
+            case FieldType::Float:
+            case FieldType::Money:
+                if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT)
+                    rows->setDouble(r, c, sqlite3_column_double(st, c));
+                else
+                    rows->setValue(r, c, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                break;
+            case FieldType::DateTime: {
+                const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                int64_t ms = 0;
+                if (RowStore::parseDateTime(s, size_t(sqlite3_column_bytes(st, c)), ms))
+                    rows->setDateTimeMs(r, c, ms);
+                else
+                    throw DbError(QStringLiteral("Stulpelyje %1 netinkama data: „%2“.").arg(rows->column(c).name, QString::fromUtf8(s)));
+                break;
+            }
+            case FieldType::Bytes: {
+                const void* b = sqlite3_column_blob(st, c);
+                rows->setText(r, c, static_cast<const char*>(b), size_t(sqlite3_column_bytes(st, c)));
+                break;
+            }
+            default: {
+                const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                rows->setText(r, c, s, size_t(sqlite3_column_bytes(st, c)));
+                break;
+            }
+            }
+        }
+    }
+    if (affected)
+        *affected = sqlite3_changes(m_sqlite);
+    return rows;
+}
+
+std::unique_ptr<RowStore> Database::runPg(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected)
+{
+    std::vector<Bound> bound;
+    std::vector<Oid> types;
+    std::vector<const char*> ptrs;
+    std::vector<int> lengths, formats;
+    for (const QVariant& v : values) {
+        bound.push_back(bindValue(v));
+        const Bound& b = bound.back();
+        switch (b.kind) {
+        case Bound::Int: types.push_back(20); break;
+        case Bound::Real: types.push_back(701); break;
+        case Bound::Stamp: types.push_back(1114); break;
+        case Bound::Blob: types.push_back(17); break;
+        default: types.push_back(0); break;
+        }
+    }
+    for (const Bound& b : bound) {
+        ptrs.push_back(b.kind == Bound::Null ? nullptr : b.bytes.constData());
+        lengths.push_back(int(b.bytes.size()));
+        formats.push_back(b.kind == Bound::Blob ? 1 : 0);
+    }
+    auto execOnce = [&]() {
+        return PQexecParams(m_pg, sql.constData(), int(bound.size()), types.data(), ptrs.data(), lengths.data(),
+                            formats.data(), 0);
+    };
+    PGresult* res = execOnce();
+    ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && PQstatus(m_pg) == CONNECTION_BAD) {
+        // The server went away (a restart): reconnect once. Only a read outside a
+        // transaction is safe to repeat; anything else reports the failure.
+        const bool canRetry = wantRows && m_depth == 0 && sql.trimmed().left(6).toUpper() == "SELECT";
+        PQclear(res);
+        res = nullptr;
+        PQreset(m_pg);
+        if (PQstatus(m_pg) == CONNECTION_OK) {
+            m_depth = 0;
+            setupSession();
+            if (canRetry) {
+                res = execOnce();
+                st = PQresultStatus(res);
+            }
+        }
+        if (!res)
+            throw DbError(QStringLiteral("Ryšys su duomenų baze nutrūko: %1").arg(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()));
+    }
+    struct Clear {
+        PGresult* r;
+        ~Clear() { PQclear(r); }
+    } clr{res};
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+        QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        if (msg.isEmpty())
+            msg = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+        throw DbError(msg);
+    }
+    if (affected) {
+        const char* n = PQcmdTuples(res);
+        *affected = (n && *n) ? QByteArray(n).toLongLong() : 0;
+    }
+    auto rows = std::make_unique<RowStore>();
+    if (st != PGRES_TUPLES_OK)
+        return rows;
+    const int ncol = PQnfields(res);
+    const int nrow = PQntuples(res);
+    std::vector<Oid> oids(static_cast<size_t>(ncol));
+    for (int c = 0; c < ncol; ++c) {
+        oids[size_t(c)] = PQftype(res, c);
+        rows->addColumn(QString::fromUtf8(PQfname(res, c)), typeFromOid(oids[size_t(c)]));
+    }
+    if (!wantRows)
+        return rows;
+    rows->reserve(nrow);
+    for (int i = 0; i < nrow; ++i) {
+        const int r = rows->appendRow();
+        for (int c = 0; c < ncol; ++c) {
+            if (PQgetisnull(res, i, c))
+                continue;
+            const char* v = PQgetvalue(res, i, c);
+            const int len = PQgetlength(res, i, c);
+            switch (rows->column(c).type) {
+            case FieldType::Integer:
+                rows->setInt(r, c, oids[size_t(c)] == 16 ? (v[0] == 't' ? 1 : 0) : parseInt(v));
+                break;
+            case FieldType::Float:
+            case FieldType::Money:
+                rows->setDouble(r, c, std::strtod(v, nullptr));
+                break;
+            case FieldType::DateTime: {
+                int64_t ms = 0;
+                if (!RowStore::parseDateTime(v, size_t(len), ms))
+                    throw DbError(QStringLiteral("Stulpelyje %1 netinkama data: „%2“.").arg(rows->column(c).name, QString::fromUtf8(v)));
+                rows->setDateTimeMs(r, c, ms);
+                break;
+            }
+            case FieldType::Bytes: {
+                // text format: "\x" followed by hex digits
+                QByteArray out;
+                if (len >= 2 && v[0] == '\\' && v[1] == 'x') {
+                    out.resize((len - 2) / 2);
+                    for (int k = 0; k < out.size(); ++k)
+                        out[k] = char(hexVal(v[2 + 2 * k]) << 4 | hexVal(v[3 + 2 * k]));
+                } else {
+                    size_t n = 0;
+                    unsigned char* un = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+                    out = QByteArray(reinterpret_cast<const char*>(un), qsizetype(n));
+                    PQfreemem(un);
+                }
+                rows->setText(r, c, out.constData(), size_t(out.size()));
+                break;
+            }
+            default:
+                rows->setText(r, c, v, size_t(len));
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace qav

@@ -1,0 +1,107 @@
+#pragma once
+#include "data/ConnectionString.h"
+#include "data/RowStore.h"
+#include <QSqlDatabase>
+#include <QVariantMap>
+#include <memory>
+
+struct sqlite3;
+struct pg_conn;
+
+namespace qav {
+
+// Statement parameters by name, without the colon: {{"id", 5}, {"d1", QDate(...)}}.
+using Params = QVariantMap;
+
+// The one connection to the shared database. Opened through QtSql; statements run on
+// the driver's own handle so that both backends bind and read values the same way:
+// dates and date-times as "YYYY-MM-DD HH:MM:SS" wall-clock text, money rounded to four
+// decimals, texts as UTF-8. Every failure throws DbError with the server's own text.
+class Database {
+public:
+    // Opens (and for SQLite creates) the database. The password is used for this
+    // connection only and never stored; empty means libpq's own sources (~/.pgpass).
+    static std::unique_ptr<Database> open(const ConnectionString& cs, const QString& password = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Backend backend() const { return m_cs.backend; }
+    bool isPostgres() const { return m_cs.backend == Backend::PostgreSQL; }
+    const ConnectionString& connection() const { return m_cs; }
+    QSqlDatabase qtDatabase() const;
+
+    // Runs a statement that returns rows and keeps them all.
+    std::unique_ptr<RowStore> query(const QString& sql, const Params& params = {});
+    // Runs a statement; returns the number of rows it changed.
+    qint64 exec(const QString& sql, const Params& params = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {});
+    // Runs an INSERT with " RETURNING id" appended and returns the new id.
+    qint64 insertReturningId(const QString& insertSql, const Params& params = {});
+    // Runs several statements without parameters (schema scripts).
+    void execScript(const QString& sql);
+
+    // Transactions nest: the outer one is BEGIN (IMMEDIATE on SQLite, so a
+    // read-then-write never fails on another writer's lock), inner ones savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // "LIKE" on SQLite (made case-insensitive for all letters), "ILIKE" on PostgreSQL.
+    QString like() const { return isPostgres() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
+    bool tableExists(const QString& name);
+    bool columnExists(const QString& table, const QString& column);
+
+    // Canonical text of a date-time as both backends store and compare it.
+    static QString canonical(const QDateTime& dt);
+    static QString canonical(const QDate& d);
+    // "1899-12-30": the date the old system counted as zero.
+    static QDate zeroDate() { return QDate(1899, 12, 30); }
+
+private:
+    explicit Database(const ConnectionString& cs);
+    void setupSession();
+    std::unique_ptr<RowStore> run(const QString& sql, const Params& params, bool wantRows, qint64* affected);
+    std::unique_ptr<RowStore> runSqlite(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected);
+    std::unique_ptr<RowStore> runPg(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected);
+
+    ConnectionString m_cs;
+    QString m_connName;
+    sqlite3* m_sqlite = nullptr;
+    pg_conn* m_pg = nullptr;
+    int m_depth = 0;
+};
+
+// Rolls back unless commit() was called: an exception never leaves half an operation.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+// Rewrites ":name" parameters to positional ones ("?N" or "$N") outside quotes,
+// comments and "::" casts; fills the names in order of first appearance.
+QByteArray translateParameters(const QString& sql, bool postgres, QStringList& names);
+
+} // namespace qav

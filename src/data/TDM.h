@@ -1,0 +1,42 @@
+#pragma once
+#include "data/CurrentUser.h"
+#include "data/Database.h"
+#include "data/Dataset.h"
+#include <memory>
+#include <vector>
+
+namespace qav {
+
+// The data module: owns the one connection and the datasets shared by several windows.
+// Windows borrow the datasets by name and run one-off statements on db().
+class TDM {
+public:
+    TDM();
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // Takes the opened connection; every shared dataset works on it.
+    void setDatabase(std::unique_ptr<Database> db);
+    bool isConnected() const { return m_db != nullptr; }
+    Database& db();
+
+    // A shared dataset by its name; throws DbError for an unknown name.
+    Dataset& dataset(const QString& name);
+    const std::vector<Dataset*>& datasets() const { return m_all; }
+    // Close and open again, optionally with a new statement.
+    void refresh(Dataset& ds, const QString& newSql = {});
+    void closeAll();
+
+    Dataset VadybADS, VadybSelectADS, Vadyb_login, KlientaiTB, TarpViewTB, TarpininkaiTB, InfoTB, SventeTB,
+        SKgrupeTB, SkelbikasTB, SelectMediaTB, PaieskaTB2, IkainiaiTB, IkainiaiPlociaiTB, SkikainTB, SKNuolaidosTB,
+        REikainTB, ReNuolaidosTB, ReNuolaidosTB2, TERikainTB, KitaIkainiaiTB, SkyriusTB, SkyriusReTB, SkyriusTETB,
+        SkyriusKitaTB, Skirstymas_smulkiauTB, Skirstymas_smulkiauLTB, SKNeskTB, SkIkNeskTB, SutartisTB, TarptSutTB,
+        UzsakymasTB, UdetaleTB, UdataTB, ImokosTB, PaieskaTB, PaieskaDetalesTB;
+
+private:
+    std::unique_ptr<Database> m_db;
+    std::vector<Dataset*> m_all;
+};
+
+} // namespace qav
