@@ -85,7 +85,7 @@ std::vector<TableDef> peopleAndSettings()
         memo("saskpastaba"), memo("uzsakymas_pastaba"), bytes("db_logo"), wide("serija", 15), integer("sask_nr"),
         integer("sask_sud_sk"), integer("uzsak_nr"), integer("uzsak_num_tipas"), integer("terminas"), integer("i1"),
         integer("i2"), integer("i3"), integer("redakcija"), integer("priedai_diske"), wide("priedu_adresas", 255),
-        wide("lock_passwd", 50),
+        wide("lock_passwd", 128), // a password hash, like darbuotojai.slaptazodis
     }));
 
     t.push_back(table("valst_sventes", {integer("metai"), integer("menuo"), integer("diena"), wide("svente", 100)}));
