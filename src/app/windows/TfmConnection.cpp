@@ -1,0 +1,217 @@
+#include "app/windows/TfmConnection.h"
+#include "app/PgPass.h"
+#include "data/Database.h"
+#include "data/Dialogs.h"
+#include "data/Error.h"
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace qav {
+
+TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* parent)
+    : QDialog(parent), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("TfmConnection"));
+    setWindowTitle(QStringLiteral("Prisijungimas prie duomenų bazės"));
+
+    m_sqlite = new QRadioButton(QStringLiteral("Duomenų bazė šiame kompiuteryje (SQLite failas)"), this);
+    m_server = new QRadioButton(QStringLiteral("Duomenų bazė serveryje (PostgreSQL)"), this);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_sqlite);
+    group->addButton(m_server);
+
+    // SQLite page
+    auto* filePage = new QWidget(this);
+    m_file = new QLineEdit(filePage);
+    m_browse = new QPushButton(QStringLiteral("Parinkti..."), filePage);
+    m_browse->setAutoDefault(false);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_file, 1);
+    fileRow->addWidget(m_browse);
+    auto* fileForm = new QFormLayout(filePage);
+    fileForm->setContentsMargins(0, 0, 0, 0);
+    fileForm->addRow(QStringLiteral("Failas:"), fileRow);
+    auto* note = new QLabel(QStringLiteral("Naujame faile duomenų bazė sukuriama automatiškai."), filePage);
+    note->setWordWrap(true);
+    fileForm->addRow(QString(), note);
+
+    // PostgreSQL page
+    auto* serverPage = new QWidget(this);
+    m_host = new QLineEdit(serverPage);
+    m_port = new QSpinBox(serverPage);
+    m_port->setRange(1, 65535);
+    m_port->setValue(5432);
+    m_port->setGroupSeparatorShown(false);
+    m_database = new QLineEdit(serverPage);
+    m_user = new QLineEdit(serverPage);
+    m_password = new QLineEdit(serverPage);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_remember = new QCheckBox(QStringLiteral("Įsiminti slaptažodį šiame kompiuteryje"), serverPage);
+    auto* serverForm = new QFormLayout(serverPage);
+    serverForm->setContentsMargins(0, 0, 0, 0);
+    serverForm->addRow(QStringLiteral("Serveris:"), m_host);
+    serverForm->addRow(QStringLiteral("Prievadas:"), m_port);
+    serverForm->addRow(QStringLiteral("Duomenų bazė:"), m_database);
+    serverForm->addRow(QStringLiteral("Vartotojas:"), m_user);
+    serverForm->addRow(QStringLiteral("Slaptažodis:"), m_password);
+    serverForm->addRow(QString(), m_remember);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(filePage);
+    m_pages->addWidget(serverPage);
+
+    auto* test = new QPushButton(QStringLiteral("Tikrinti"), this);
+    test->setAutoDefault(false);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(test, QDialogButtonBox::ActionRole);
+    QPushButton* ok = buttons->addButton(QStringLiteral("Gerai"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Atšaukti"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_sqlite);
+    layout->addWidget(m_server);
+    layout->addSpacing(6);
+    layout->addWidget(m_pages);
+    layout->addStretch();
+    layout->addWidget(buttons);
+
+    setTabOrder(m_sqlite, m_server);
+    setTabOrder(m_server, m_file);
+    setTabOrder(m_file, m_browse);
+    setTabOrder(m_browse, m_host);
+    setTabOrder(m_host, m_port);
+    setTabOrder(m_port, m_database);
+    setTabOrder(m_database, m_user);
+    setTabOrder(m_user, m_password);
+    setTabOrder(m_password, m_remember);
+    setTabOrder(m_remember, test);
+    setTabOrder(test, ok);
+    setTabOrder(ok, cancel);
+
+    connect(m_sqlite, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
+    connect(m_browse, &QPushButton::clicked, this, &TfmConnection::chooseFile);
+    connect(test, &QPushButton::clicked, this, &TfmConnection::TestBtnClick);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfmConnection::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TfmConnection::reject);
+
+    load(current);
+    setMinimumWidth(520);
+}
+
+void TfmConnection::load(const QString& current)
+{
+    ConnectionString cs;
+    try {
+        cs = ConnectionString::parse(current);
+    } catch (const DbError&) {
+        cs = ConnectionString::parse(StartUp::defaultConnectionText());
+    }
+    if (cs.backend == Backend::SQLite) {
+        m_file->setText(QDir::toNativeSeparators(cs.database));
+        m_sqlite->setChecked(true);
+    } else {
+        m_host->setText(cs.server);
+        m_port->setValue(cs.port);
+        m_database->setText(cs.database);
+        m_user->setText(cs.user);
+        m_server->setChecked(true);
+        if (m_file->text().isEmpty())
+            m_file->setText(QDir::toNativeSeparators(StartUp::defaultSqlitePath()));
+    }
+    backendChanged();
+}
+
+void TfmConnection::backendChanged()
+{
+    m_pages->setCurrentIndex(m_sqlite->isChecked() ? 0 : 1);
+}
+
+void TfmConnection::chooseFile()
+{
+    const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Duomenų bazės failas"), m_file->text(),
+                                                   QStringLiteral("SQLite duomenų bazė (*.db *.sqlite);;Visi failai (*)"),
+                                                   nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!f.isEmpty())
+        m_file->setText(QDir::toNativeSeparators(f));
+}
+
+ConnectionRequest TfmConnection::request() const
+{
+    ConnectionString cs;
+    if (m_sqlite->isChecked()) {
+        cs.backend = Backend::SQLite;
+        cs.database = QDir::fromNativeSeparators(m_file->text().trimmed());
+        return {cs.toString(), {}};
+    }
+    cs.backend = Backend::PostgreSQL;
+    cs.server = m_host->text().trimmed();
+    cs.port = m_port->value();
+    cs.database = m_database->text().trimmed();
+    cs.user = m_user->text().trimmed();
+    return {cs.toString(), m_password->text()};
+}
+
+void TfmConnection::TestBtnClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString failure;
+    try {
+        const ConnectionRequest r = request();
+        const ConnectionString cs = ConnectionString::parse(r.text);
+        if (cs.backend == Backend::SQLite && !QFileInfo::exists(cs.database)) {
+            const QFileInfo file(cs.database);
+            if (!QDir().mkpath(file.absolutePath()) || !QFileInfo(file.absolutePath()).isWritable())
+                failure = QStringLiteral("Į katalogą %1 rašyti negalima.").arg(QDir::toNativeSeparators(file.absolutePath()));
+        } else {
+            Database::open(cs, r.password);
+        }
+    } catch (const DbError& e) {
+        failure = e.text();
+    }
+    QApplication::restoreOverrideCursor();
+    if (failure.isEmpty())
+        m_dialogs.info(QStringLiteral("Prisijungti pavyko."));
+    else
+        m_dialogs.error(QStringLiteral("Prisijungti nepavyko.\n") + failure);
+}
+
+void TfmConnection::accept()
+{
+    const ConnectionRequest r = request();
+    try {
+        const ConnectionString cs = ConnectionString::parse(r.text);
+        if (cs.backend == Backend::PostgreSQL && m_remember->isChecked() && !r.password.isEmpty())
+            PgPass::store(cs, r.password);
+    } catch (const DbError& e) {
+        m_dialogs.error(e.text());
+        return;
+    }
+    QDialog::accept();
+}
+
+std::optional<ConnectionRequest> QtConnectionPrompt::ask(const QString& current)
+{
+    TfmConnection d(m_dialogs, current, m_parent);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return d.request();
+}
+
+} // namespace qav

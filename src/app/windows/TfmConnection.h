@@ -1,0 +1,68 @@
+#pragma once
+#include "app/StartUp.h"
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QPushButton;
+
+namespace qav {
+
+class Dialogs;
+
+// The connection dialog: the embedded SQLite file, or a PostgreSQL server.
+class TfmConnection : public QDialog {
+    Q_OBJECT
+public:
+    TfmConnection(Dialogs& dialogs, const QString& current, QWidget* parent = nullptr);
+
+    // The connection text and password the fields describe.
+    ConnectionRequest request() const;
+
+    QRadioButton* sqliteChoice() const { return m_sqlite; }
+    QRadioButton* serverChoice() const { return m_server; }
+    QLineEdit* fileEdit() const { return m_file; }
+    QLineEdit* hostEdit() const { return m_host; }
+    QSpinBox* portEdit() const { return m_port; }
+    QLineEdit* databaseEdit() const { return m_database; }
+    QLineEdit* userEdit() const { return m_user; }
+    QLineEdit* passwordEdit() const { return m_password; }
+
+public slots:
+    void TestBtnClick();
+    void accept() override;
+
+private:
+    void load(const QString& current);
+    void chooseFile();
+    void backendChanged();
+
+    Dialogs& m_dialogs;
+    QRadioButton* m_sqlite;
+    QRadioButton* m_server;
+    QStackedWidget* m_pages;
+    QLineEdit* m_file;
+    QPushButton* m_browse;
+    QLineEdit* m_host;
+    QSpinBox* m_port;
+    QLineEdit* m_database;
+    QLineEdit* m_user;
+    QLineEdit* m_password;
+    QCheckBox* m_remember;
+};
+
+// The start-up's prompt shown as TfmConnection.
+class QtConnectionPrompt : public ConnectionPrompt {
+public:
+    QtConnectionPrompt(Dialogs& dialogs, QWidget* parent = nullptr) : m_dialogs(dialogs), m_parent(parent) {}
+    std::optional<ConnectionRequest> ask(const QString& current) override;
+
+private:
+    Dialogs& m_dialogs;
+    QWidget* m_parent;
+};
+
+} // namespace qav
