@@ -20,7 +20,7 @@ ConnectionString ConnectionString::parse(const QString& text)
         const QString key = part.left(eq).trimmed().toLower();
         const QString value = part.mid(eq + 1).trimmed();
         if (key == u"driver")
-            driver = value.toLower();
+            driver = value;
         else if (key == u"database")
             cs.database = value;
         else if (key == u"server" || key == u"host")
@@ -40,9 +40,10 @@ ConnectionString ConnectionString::parse(const QString& text)
     }
     if (driver.isEmpty())
         throw ConfigError(QStringLiteral("Prisijungimo eilutėje nenurodyta tvarkyklė (Driver=SQLite arba Driver=PostgreSQL)."));
-    if (driver == u"sqlite")
+    if (driver.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) == 0)
         cs.backend = Backend::SQLite;
-    else if (driver == u"postgresql" || driver == u"postgres")
+    else if (driver.compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) == 0
+             || driver.compare(QStringLiteral("postgres"), Qt::CaseInsensitive) == 0)
         cs.backend = Backend::PostgreSQL;
     else
         throw ConfigError(QStringLiteral("Nežinoma tvarkyklė: „%1“.").arg(driver));

@@ -2,6 +2,7 @@
 #include "data/Error.h"
 #include "data/Schema.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
@@ -211,6 +212,7 @@ QByteArray translateParameters(const QString& sqlText, bool postgres, QStringLis
     QByteArray out;
     out.reserve(sql.size() + 16);
     const int n = int(sql.size());
+    QHash<QString, int> index;
     auto isNameStart = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
     auto isNameChar = [&](char c) { return isNameStart(c) || (c >= '0' && c <= '9'); };
     for (int i = 0; i < n;) {
@@ -256,13 +258,12 @@ QByteArray translateParameters(const QString& sqlText, bool postgres, QStringLis
             while (j < n && isNameChar(sql[j]))
                 ++j;
             const QString name = QString::fromUtf8(sql.mid(i + 1, j - i - 1));
-            int idx = -1;
-            for (int k = 0; k < names.size(); ++k)
-                if (names[k].compare(name, Qt::CaseInsensitive) == 0)
-                    idx = k;
+            const QString key = name.toLower();
+            int idx = index.value(key, -1);
             if (idx < 0) {
                 names << name;
                 idx = int(names.size()) - 1;
+                index.insert(key, idx);
             }
             out += (postgres ? "$" : "?") + QByteArray::number(idx + 1);
             i = j;

@@ -97,11 +97,12 @@ QString formatSection(double value, const QString& mask, const QLocale& locale, 
             last = i;
         }
     }
+    auto unquote = [](QString t) { return t.remove(u'\'').remove(u'"'); };
     if (first < 0)
-        return mask;
+        return unquote(mask);
     const QString num = mask.mid(first, last - first + 1);
-    const QString prefix = mask.left(first);
-    const QString suffix = mask.mid(last + 1);
+    const QString prefix = unquote(mask.left(first));
+    const QString suffix = unquote(mask.mid(last + 1));
     const bool grouping = num.contains(u',');
     const int dot = int(num.indexOf(u'.'));
     int fixedDec = 0, optDec = 0, minInt = 0;
@@ -129,7 +130,7 @@ QString formatSection(double value, const QString& mask, const QLocale& locale, 
         out += locale.decimalPoint() + fp;
     const bool isZero = !ip.contains(QRegularExpression(QStringLiteral("[1-9]"))) && !fp.contains(QRegularExpression(QStringLiteral("[1-9]")));
     if (withSign && value < 0 && !isZero)
-        out.prepend(locale.negativeSign());
+        out.prepend(QLatin1Char('-')); // a plain hyphen, as printed documents always had
     return prefix + out + suffix;
 }
 

@@ -1,5 +1,6 @@
 #include "data/RowStore.h"
 #include "data/Error.h"
+#include "data/Format.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -236,13 +237,12 @@ void RowStore::setValue(int row, int c, const QVariant& v)
         bool ok = false;
         double d;
         if (v.typeId() == QMetaType::QString) {
-            QString s = v.toString().trimmed();
+            const QString s = v.toString().trimmed();
             if (s.isEmpty()) {
                 setNull(row, c);
                 return;
             }
-            s.replace(QLatin1Char(','), QLatin1Char('.'));
-            d = s.toDouble(&ok);
+            ok = parseNumber(s, d);
         } else {
             d = v.toDouble(&ok);
         }
