@@ -1,6 +1,63 @@
+#include "app/StartUp.h"
+#include "app/Version.h"
+#include "app/windows/QtDialogs.h"
+#include "app/windows/TMainForm.h"
+#include "app/windows/TfmConnection.h"
+#include "app/windows/TfmLogin.h"
+#include "app/windows/TfmSplash.h"
+#include "data/Database.h"
+#include "data/TDM.h"
 #include <QApplication>
+#include <QLocale>
+#include <QPointer>
+
 int main(int argc, char** argv)
 {
+    QLocale::setDefault(QLocale(QLocale::Lithuanian, QLocale::Lithuania));
     QApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setOrganizationName(qav::Version::maker());
+    QCoreApplication::setApplicationName(QStringLiteral("QAV"));
+    QApplication::setApplicationDisplayName(qav::Version::applicationTitle());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qav::QtDialogs dialogs;
+    qav::TDM dm;
+    qav::TMainForm mainForm(dm, dialogs);
+
+    QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
+    splash->show();
+    splash->setProgress(5);
+
+    std::unique_ptr<qav::Database> db;
+    {
+        qav::QtConnectionPrompt prompt(dialogs);
+        db = qav::StartUp::openConnection(dialogs, prompt);
+    }
+    if (!db) {
+        delete splash;
+        return 0;
+    }
+    dm.setDatabase(std::move(db));
+
+    int tag = 0;
+    {
+        qav::TfmLogin login(dm, dialogs);
+        login.exec();
+        tag = login.tag();
+    }
+    if (tag != 2) {
+        delete splash;
+        return 0;
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    splash->setProgress(45);
+    splash->setProgress(80);
+    dialogs.setParent(&mainForm);
+    mainForm.setSplash(splash);
+    QObject::connect(&mainForm, &qav::TMainForm::finished, &app, &QApplication::quit, Qt::QueuedConnection);
+    mainForm.show();
+    const int rc = app.exec();
+    delete splash; // still open when the start of the main window failed
+    return rc;
 }
