@@ -143,7 +143,13 @@ FieldType Schema::typeHint(const QString& columnName)
                 case ColType::DateTime: f = FieldType::DateTime; break;
                 case ColType::Bytes: f = FieldType::Bytes; break;
                 }
-                h.insert(c.name.toLower(), f); // the same name has the same kind across tables
+                // A name that is text in one table and a number in another (saskaita,
+                // kodas, numeris, reklama, skelbimas) gives no hint: the value decides.
+                const QString key = c.name.toLower();
+                const auto it = h.constFind(key);
+                if (it != h.constEnd() && *it != f && (*it == FieldType::Text || f == FieldType::Text || *it == FieldType::Unknown))
+                    f = FieldType::Unknown;
+                h.insert(key, f);
             }
         return h;
     }();

@@ -379,3 +379,14 @@ TEST_F(SchemaViewsDb, TariffViewsFindTheRowOfTheContractValidOnTheDate)
     auto words = q(QStringLiteral("select * from neskaiciuojami_pgl_sutarti_view where iid=:iid order by pavadinimas"), {{QStringLiteral("iid"), contract}});
     EXPECT_EQ(columnValues(*words, QStringLiteral("pavadinimas")), (QVariantList{QStringLiteral("UAB")}));
 }
+
+// Some names are text in one table and a number in another (klientai.kodas and
+// Suvestine.Kodas, imokos.saskaita and uzsakymas.saskaita): computed columns of
+// those names keep their own values.
+TEST_F(SchemaDb, ComputedColumnsNamedLikeMixedColumnsKeepTheirValues)
+{
+    insertRow(db(), QStringLiteral("klientai"), {{QStringLiteral("kodas"), QStringLiteral(" LT123 ")}});
+    insertRow(db(), QStringLiteral("imokos"), {{QStringLiteral("saskaita"), QStringLiteral(" 0042A ")}});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT trim(kodas) AS kodas FROM klientai")).toString(), QStringLiteral("LT123"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT trim(saskaita) AS saskaita FROM imokos")).toString(), QStringLiteral("0042A"));
+}
