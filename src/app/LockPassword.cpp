@@ -1,0 +1,66 @@
+#include "app/LockPassword.h"
+#include "app/Passwords.h"
+#include "data/Database.h"
+#include "data/Dataset.h"
+#include "data/Dialogs.h"
+#include "data/Error.h"
+
+namespace qav::LockPassword {
+
+namespace {
+const QString kColumn = QStringLiteral("lock_passwd");
+}
+
+bool check(Database& db, const QString& typed)
+{
+    auto rows = db.query(QStringLiteral("select id, lock_passwd from db_info order by id"));
+    if (rows->rowCount() == 0)
+        return false;
+    const QString stored = rows->value(0, 1).toString();
+    if (!Passwords::matches(stored, typed))
+        return false;
+    if (!stored.isEmpty() && !Passwords::isHash(stored)) {
+        // Replace only the value we compared with; a concurrent change wins.
+        db.exec(QStringLiteral("update db_info set lock_passwd=:h where id=:id and lock_passwd=:old"),
+                {{QStringLiteral("h"), Passwords::hash(typed)},
+                 {QStringLiteral("id"), rows->value(0, 0)},
+                 {QStringLiteral("old"), stored}});
+    }
+    return true;
+}
+
+bool change(Dataset& info, const QString& oldPassword, const QString& newPassword, const QString& repeated,
+            Dialogs& dialogs)
+{
+    const QString stored = info.value(kColumn).toString(); // empty when never set
+    if (!Passwords::isMaster(oldPassword) && !Passwords::matches(stored, oldPassword)) {
+        dialogs.error(QStringLiteral("Neteisingai įvestas senas slaptažodis..."));
+        return false;
+    }
+    if (newPassword.trimmed().isEmpty() || repeated.trimmed().isEmpty()) {
+        dialogs.error(QStringLiteral("Naują slaptažodį būtina nurodyti!"));
+        return false;
+    }
+    if (newPassword != repeated) {
+        dialogs.error(QStringLiteral("Neteisingai pakartotas naujas slaptažodis"));
+        return false;
+    }
+    try {
+        info.edit();
+    } catch (const DbError&) {
+    }
+    const QVariant before = info.value(kColumn);
+    info.setValue(kColumn, Passwords::hash(repeated)); // as typed, blanks kept
+    try {
+        info.post();
+    } catch (const DbError&) {
+        // reported by the caller's error handler, not announced as a change
+        if (info.isEditing())
+            info.setValue(kColumn, before);
+        throw;
+    }
+    dialogs.info(QStringLiteral("Slaptažodis pakeistas."));
+    return true;
+}
+
+} // namespace qav::LockPassword

@@ -1,0 +1,72 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace qav {
+
+class Dialogs;
+
+// Downloads over HTTPS only. Runs a local event loop while it waits, so windows repaint.
+class Downloader {
+public:
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    // Certificates trusted beside the system's (a private update server).
+    void addCaCertificates(const QList<QSslCertificate>& certificates);
+    // The whole body of the address; DbError when the address is not https, the server
+    // fails or the transfer breaks off.
+    QByteArray get(const QUrl& url, const Progress& progress = {}) const;
+
+private:
+    QList<QSslCertificate> m_ca;
+};
+
+// "Atnaujinti programą" and "Pagalba": the newest program and the remote-help program
+// come from the maker's site and are used only when the maker's signature holds (the
+// signature file lies beside each at the same address + ".sig").
+class ProgramUpdate {
+public:
+    explicit ProgramUpdate(Dialogs& dialogs);
+
+    // Addresses: settings store "Update"/"ProgramUrl" and "Update"/"HelpUrl".
+    static QString programUrl();
+    static QString helpUrl();
+    static void setUrls(const QString& programUrl, const QString& helpUrl);
+
+    // The running program's file; the application's own unless set.
+    void setProgramPath(const QString& path) { m_program = path; }
+    QString programPath() const { return m_program; }
+    // The remote-help program beside it.
+    QString helpPath() const;
+    // The program's file with its extension replaced ("qav" -> "qav.new").
+    static QString companion(const QString& program, const QString& extension);
+
+    Downloader& downloader() { return m_downloader; }
+    // Progress of the program download: bytes done and in total.
+    Downloader::Progress onProgress;
+    // Starts a program; QProcess::startDetached unless replaced.
+    std::function<bool(const QString& path)> startProgram;
+
+    // Downloads the newest program, verifies it and puts it in place of the running one:
+    // the running file becomes ".old" (".old2" when an ".old" cannot be removed). Then
+    // shows "Paleiskite programą iš naujo. …" and returns true: the main window closes.
+    // A failed download or signature throws DbError and leaves every file as it was.
+    bool updateProgram();
+
+    // Starts the remote-help program, downloading and verifying it first when it is not
+    // beside the program yet.
+    void remoteHelp();
+
+private:
+    QByteArray fetchVerified(const QString& url, const Downloader::Progress& progress) const;
+
+    Dialogs& m_dialogs;
+    QString m_program;
+    Downloader m_downloader;
+};
+
+} // namespace qav

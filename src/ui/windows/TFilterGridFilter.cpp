@@ -1,0 +1,73 @@
+#include "ui/windows/TFilterGridFilter.h"
+
+namespace qav {
+
+QString filterCondition(const QString& typed, FieldType type)
+{
+    const QString text = typed.trimmed();
+    const bool isText = type == FieldType::Text;
+    QString op;
+    int skip = 0;
+    if (text.startsWith(u'<')) {
+        if (text.startsWith(QLatin1String("<=")) || text.startsWith(QLatin1String("<>"))) {
+            op = text.left(2);
+            skip = 2;
+        } else {
+            op = QStringLiteral("<");
+            skip = 1;
+        }
+    } else if (text.startsWith(u'=')) {
+        op = QStringLiteral("=");
+        skip = 1;
+    } else if (text.startsWith(u'>')) {
+        if (text.startsWith(QLatin1String(">="))) {
+            op = QStringLiteral(">=");
+            skip = 2;
+        } else {
+            op = QStringLiteral(">");
+            skip = 1;
+        }
+    } else {
+        op = isText ? QStringLiteral(" LIKE ") : QStringLiteral("=");
+    }
+    QString value = text.mid(skip).trimmed();
+    if (value.isEmpty())
+        return {};
+    const bool quoted = isText || type == FieldType::DateTime;
+    if (quoted && !value.startsWith(u'\'')) {
+        if (op == QLatin1String(" LIKE ") && !value.contains(u'*'))
+            value = u'*' + value + u'*';
+        value.replace(QLatin1String("'"), QLatin1String("''"));
+        value = u'\'' + value + u'\'';
+    }
+    return op + value;
+}
+
+QString buildFilterExpression(const QList<GridFilterEntry>& entries)
+{
+    QString expr;
+    for (const GridFilterEntry& e : entries) {
+        const QString text = e.text.trimmed();
+        QString condition;
+        if (text == QLatin1String("!"))
+            condition = QStringLiteral("%1 is null or %1 = ''").arg(e.field);
+        else if (const QString c = filterCondition(text, e.type); !c.isEmpty())
+            condition = e.field + u' ' + c;
+        if (condition.isEmpty())
+            continue;
+        if (!expr.isEmpty())
+            expr += QLatin1String("AND ");
+        expr += condition + u' ';
+    }
+    return expr;
+}
+
+QColor colorFromTColor(int tcolor, const QColor& windowColor)
+{
+    if (tcolor == clWindow)
+        return windowColor;
+    const quint32 v = quint32(tcolor);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+} // namespace qav
