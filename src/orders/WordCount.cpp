@@ -59,8 +59,8 @@ int CountCharacters(const QString& text)
             ++i;
         } else if (c == u'\n' || c == u'\r') {
             n += 2; // a line break is stored as CR LF
-        } else {
-            ++n;
+        } else if (!c.isLowSurrogate()) {
+            ++n; // a character outside the basic plane is one character
         }
     }
     return n;

@@ -1,0 +1,756 @@
+#include "orders/Pricing.h"
+#include "data/Dialogs.h"
+#include "data/Error.h"
+#include "data/Format.h"
+#include "data/TDM.h"
+#include "orders/WordCount.h"
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace qav {
+
+namespace {
+
+const QString kDatesSql = QStringLiteral("select * from udatos where did=:did order by data");
+
+// Detail types.
+enum : int { Classified = 0, Advertising = 1, TextAdvertising = 2, Services = 3, LumpSum = 55 };
+
+std::optional<double> number(const Dataset& ds, const QString& col)
+{
+    if (ds.isNull(col))
+        return std::nullopt;
+    return ds.asFloat(col);
+}
+
+// A 0/1 check box; empty counts as not ticked.
+bool flag(const Dataset& ds, const QString& col)
+{
+    return !ds.isNull(col) && ds.asFloat(col) == 1.0;
+}
+
+// An empty value is less than any number.
+bool greater(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a)
+        return false;
+    return !b || *a > *b;
+}
+
+// The amount is empty or below one cent: take the tariff's.
+bool needsRepair(const Dataset& ds, const QString& col)
+{
+    const std::optional<double> v = number(ds, col);
+    return !v || *v < 0.01;
+}
+
+// A save whose failure is ignored: a database error or a refused before-post check.
+void tryPost(Dataset& ds)
+{
+    try {
+        ds.post();
+    } catch (const DbError&) {
+    } catch (const Abort&) {
+    }
+}
+
+void ensureEdit(Dataset& ds)
+{
+    if (!ds.isEditing())
+        ds.edit();
+}
+
+class Busy {
+public:
+    explicit Busy(const PricingHooks& hooks) : m_hooks(hooks) {}
+    ~Busy() { off(); }
+    void on()
+    {
+        if (!m_on && m_hooks.setBusy)
+            m_hooks.setBusy(true);
+        m_on = true;
+    }
+    void off()
+    {
+        if (m_on && m_hooks.setBusy)
+            m_hooks.setBusy(false);
+        m_on = false;
+    }
+
+private:
+    const PricingHooks& m_hooks;
+    bool m_on = false;
+};
+
+// Percent to amount; a failure leaves the fields as they were.
+void percentToAmount(Dataset& det)
+{
+    try {
+        if (!det.isEditing())
+            return;
+        const double suma = det.asFloat(QStringLiteral("suma"));
+        const double pct = det.asFloat(QStringLiteral("nuolaida"));
+        det.setValue(QStringLiteral("nuolaidaLT"), RoundHalfUp(suma * pct / 100.0, 3));
+    } catch (const DbError&) {
+    }
+}
+
+// Amount to percent; a failure (empty value, zero amount) leaves the fields as they were.
+void amountToPercent(Dataset& det)
+{
+    try {
+        if (!det.isEditing())
+            return;
+        const double suma = det.asFloat(QStringLiteral("suma"));
+        const double amount = det.asFloat(QStringLiteral("nuolaidaLT"));
+        if (suma == 0)
+            return;
+        det.setValue(QStringLiteral("nuolaida"), RoundHalfUp(amount * 100.0 / suma, 3));
+    } catch (const DbError&) {
+    }
+}
+
+} // namespace
+
+// One run of the recalculation on the current detail.
+class Pricing::Run {
+public:
+    Run(Pricing& owner, Busy& busy)
+        : m_owner(owner), m_dm(owner.m_dm), m_dialogs(owner.m_dialogs), m_busy(busy), m_det(m_dm.UdetaleTB),
+          m_dates(m_dm.UdataTB), m_order(m_dm.UzsakymasTB)
+    {
+    }
+
+    Result recalc();
+    void wordCount();
+
+private:
+    bool placement(int type);
+    std::unique_ptr<Dataset> lookup(const QString& view);
+    bool redakcija();
+    void reloadDates();
+    void saveDate(double price);
+    double percentStep(double p, const Dataset& t, const char* col, bool surcharge, bool emptyFails);
+    double unitPrice(const Dataset& t, const char* detailCol, const char* tariffCol);
+    void volumeDiscount(const Dataset& t);
+
+    Result classified();
+    Result advertising();
+    Result textAdvertising();
+    Result services();
+    Result lumpSum();
+    void finishClassifiedOrAdvertising();
+    void finishOthers();
+
+    QVariant detailId() const { return m_det.value(QStringLiteral("id")); }
+
+    Pricing& m_owner;
+    TDM& m_dm;
+    Dialogs& m_dialogs;
+    Busy& m_busy;
+    Dataset& m_det;
+    Dataset& m_dates;
+    Dataset& m_order;
+    bool m_special = false;
+    QVariant m_orderDate;
+    double m_sum = 0; // S
+    double m_volume = 0; // v
+    std::unique_ptr<Dataset> m_rubric;
+};
+
+Pricing::Pricing(TDM& dm, Dialogs& dialogs, PricingHooks hooks) : m_dm(dm), m_dialogs(dialogs), m_hooks(std::move(hooks)) {}
+
+Pricing::Result Pricing::RecalcBtnClick()
+{
+    Result result = Result::Failed;
+    Busy busy(m_hooks);
+    guarded(m_dialogs, [&] {
+        Run run(*this, busy);
+        result = run.recalc();
+    });
+    return result;
+}
+
+Pricing::Result Pricing::RecalcSimboliusZodziusBtnClick()
+{
+    Result result = Result::Failed;
+    Busy busy(m_hooks);
+    guarded(m_dialogs, [&] {
+        Run(*this, busy).wordCount();
+        result = Result::Priced;
+    });
+    return result;
+}
+
+void Pricing::NuolaidaProcExit()
+{
+    percentToAmount(m_dm.UdetaleTB);
+}
+
+void Pricing::DBEdit5Exit()
+{
+    amountToPercent(m_dm.UdetaleTB);
+}
+
+QStringList Pricing::excludedWords()
+{
+    Dataset& contracts = m_dm.SutartisTB;
+    if (!contracts.isOpen() || contracts.isEmpty() || contracts.isNull(QStringLiteral("id")))
+        return {};
+    auto rows = m_dm.db().query(
+        QStringLiteral("select pavadinimas from neskaiciuojami_pgl_sutarti_view where iid=:iid order by pavadinimas"),
+        {{QStringLiteral("iid"), contracts.value(QStringLiteral("id"))}});
+    QStringList words;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        words << rows->value(r, 0).toString();
+    return words;
+}
+
+void Pricing::Run::wordCount()
+{
+    const QString text = m_det.value(QStringLiteral("skelbimas")).toString();
+    const int n = flag(m_det, QStringLiteral("simboliai")) ? CountCharacters(text)
+                                                           : CountWords(text, m_owner.excludedWords());
+    if (m_det.isEditing()) {
+        m_det.setValue(QStringLiteral("zsk"), n);
+    } else {
+        m_det.edit();
+        m_det.setValue(QStringLiteral("zsk"), n);
+        m_det.post();
+    }
+}
+
+void Pricing::Run::reloadDates()
+{
+    // The dates always follow the detail being priced.
+    if (m_dates.isEditing())
+        m_dates.post();
+    m_dates.setSql(kDatesSql);
+    m_dates.clearParams();
+    m_dates.setParam(QStringLiteral("did"), detailId());
+    m_dates.open();
+}
+
+bool Pricing::Run::redakcija()
+{
+    Dataset& info = m_dm.InfoTB;
+    if (!info.isOpen())
+        info.open();
+    return flag(info, QStringLiteral("redakcija"));
+}
+
+std::unique_ptr<Dataset> Pricing::Run::lookup(const QString& view)
+{
+    auto t = std::make_unique<Dataset>(&m_dm.db(), view);
+    t->setSql(QStringLiteral("select * from %1 where mid=:mid and id=:id and nuo<=:d1 and iki>=:d2").arg(view));
+    t->setParam(QStringLiteral("mid"), m_det.value(QStringLiteral("skelbikasid")));
+    t->setParam(QStringLiteral("id"), m_det.value(QStringLiteral("skyrius")));
+    t->setParam(QStringLiteral("d1"), m_orderDate);
+    t->setParam(QStringLiteral("d2"), m_orderDate);
+    t->open();
+    if (t->isEmpty())
+        return nullptr;
+    return t;
+}
+
+Pricing::Result Pricing::Run::recalc()
+{
+    m_special = flag(m_order, QStringLiteral("spec_kaina"));
+    m_orderDate = m_order.value(QStringLiteral("data"));
+    const bool datesOpen = m_dates.isOpen();
+    if (datesOpen)
+        reloadDates();
+
+    // A1
+    if (m_special && datesOpen && !m_dates.isEmpty() && !m_dialogs.confirm(PricingText::SpecialPricesConfirm))
+        return Result::Stopped;
+    // A2: a new detail has 0 until a rubric is chosen
+    if (m_det.isNull(QStringLiteral("skyrius")) || m_det.asFloat(QStringLiteral("skyrius")) == 0) {
+        m_dialogs.warning(PricingText::NoAction);
+        return Result::Stopped;
+    }
+    const int type = m_det.isNull(QStringLiteral("detales_tipas")) ? -1 : m_det.asInteger(QStringLiteral("detales_tipas"));
+    // A3
+    if (type == Classified)
+        wordCount();
+    // A4
+    if (!datesOpen || m_dates.isEmpty())
+        return Result::Stopped;
+    // A5
+    if (m_det.isEditing())
+        m_det.post();
+    // A6
+    if (m_det.isNull(QStringLiteral("parodymu_sk")) || m_det.asFloat(QStringLiteral("parodymu_sk")) == 0) {
+        m_dialogs.error(PricingText::NoDays);
+        return Result::Stopped;
+    }
+    // A7
+    m_busy.on();
+    try {
+        m_det.edit();
+    } catch (const DbError&) {
+    }
+    // A8
+    if ((type == Classified || type == TextAdvertising) && flag(m_det, QStringLiteral("nera_nuolaidu"))
+        && !m_dialogs.confirm(PricingText::NoDiscountsConfirm))
+        m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
+    // A9
+    placement(type);
+    // A10
+    m_sum = 0;
+    m_volume = 0;
+    switch (type) {
+    case Classified:
+        return classified();
+    case Advertising:
+        return advertising();
+    case TextAdvertising:
+        return textAdvertising();
+    case Services:
+        return services();
+    case LumpSum:
+        return lumpSum();
+    default:
+        return Result::Stopped;
+    }
+}
+
+bool Pricing::Run::placement(int type)
+{
+    try {
+        QString view;
+        switch (type) {
+        case Classified: view = QStringLiteral("skelbimai_ikainiai_view"); break;
+        case Advertising: view = QStringLiteral("reklama_ikainiai_view"); break;
+        case TextAdvertising: view = QStringLiteral("reklamate_ikainiai_view"); break;
+        case Services:
+        case LumpSum: view = QStringLiteral("paslaugos_ikainiai_view"); break;
+        default: break;
+        }
+        if (!view.isEmpty())
+            m_rubric = lookup(view);
+        if (!m_rubric)
+            m_dialogs.warning(PricingText::NoRubric);
+        auto media = m_dm.db().query(QStringLiteral("select pavadinimas from skelbikai where id=:id"),
+                                     {{QStringLiteral("id"), m_det.value(QStringLiteral("skelbikasid"))}});
+        if (media->rowCount() == 0) {
+            m_dialogs.warning(PricingText::NoMedia);
+            return false;
+        }
+        if (!m_rubric) // nothing to name: the placement text stays as it was
+            return false;
+        if (media->isNull(0, 0))
+            throw DbError(QStringLiteral("skelbikai: laukas 'pavadinimas' neturi reikšmės (NULL)"));
+        const QString outlet = media->value(0, 0).toString();
+        QString vieta = outlet + u'\\' + m_rubric->asString(QStringLiteral("Paslauga"));
+        if (type == Classified && greater(number(m_det, QStringLiteral("skyrius2")), 0.0)) {
+            auto sub = m_dm.db().query(
+                QStringLiteral("select smulkiau from skikainiai_skirstymas where id=:id and skiid=:skiid"),
+                {{QStringLiteral("id"), m_det.value(QStringLiteral("skyrius2"))},
+                 {QStringLiteral("skiid"), m_rubric->value(QStringLiteral("id"))}});
+            if (sub->rowCount() > 0) {
+                if (sub->isNull(0, 0))
+                    throw DbError(QStringLiteral("skikainiai_skirstymas: laukas 'smulkiau' neturi reikšmės (NULL)"));
+                vieta = outlet + u'\\' + m_rubric->asString(QStringLiteral("Paslauga")) + u'\\' + sub->value(0, 0).toString();
+            }
+        }
+        m_det.setValue(QStringLiteral("vieta"), vieta);
+        return true;
+    } catch (const DbError&) {
+        m_dialogs.error(PricingText::NoMediaOrRubric);
+        m_busy.off();
+        return false;
+    }
+}
+
+void Pricing::Run::saveDate(double price)
+{
+    m_dates.edit();
+    m_dates.setValue(QStringLiteral("kaina"), price);
+    m_dates.post();
+}
+
+// A compounding percentage of the running price. An empty percentage either skips the
+// step or fails the recalculation, as each step of the contract is known to do.
+double Pricing::Run::percentStep(double p, const Dataset& t, const char* col, bool surcharge, bool emptyFails)
+{
+    const QString c = QString::fromLatin1(col);
+    if (t.isNull(c)) {
+        if (emptyFails)
+            throw DbError(QStringLiteral("Sutartyje nenurodytas procentas (%1).").arg(c));
+        return p;
+    }
+    const double r = t.asFloat(c);
+    return surcharge ? p + p * r / 100.0 : p - p * r / 100.0;
+}
+
+// The detail's own price with special prices, the tariff's without. An empty or
+// sub-cent price of the detail is first taken from the tariff.
+double Pricing::Run::unitPrice(const Dataset& t, const char* detailCol, const char* tariffCol)
+{
+    return m_special ? m_det.asFloat(QString::fromLatin1(detailCol)) : t.asFloat(QString::fromLatin1(tariffCol));
+}
+
+void Pricing::Run::volumeDiscount(const Dataset& t)
+{
+    if (m_special || flag(m_det, QStringLiteral("nera_nuolaidu")))
+        return;
+    const QVariant contract = t.value(QStringLiteral("sid"));
+    std::unique_ptr<RowStore> rows;
+    if (t.isNull(QStringLiteral("renuoltipas")))
+        return;
+    const int kind = t.asInteger(QStringLiteral("renuoltipas"));
+    if (kind == 1) {
+        rows = m_dm.db().query(
+            QStringLiteral("select procentas from renuolaidos2 where iid=:iid and kiekis<:kiekis order by kiekis"),
+            {{QStringLiteral("iid"), contract}, {QStringLiteral("kiekis"), m_det.value(QStringLiteral("parodymu_sk"))}});
+    } else if (kind == 0) {
+        // the running sum at money precision, so that float noise cannot cross a threshold
+        rows = m_dm.db().query(
+            QStringLiteral("select procentas from renuolaidos where iid=:iid and suma<:suma order by suma"),
+            {{QStringLiteral("iid"), contract}, {QStringLiteral("suma"), roundMoney(m_sum)}});
+    } else {
+        return;
+    }
+    if (rows->rowCount() > 0) {
+        const int last = rows->rowCount() - 1;
+        if (rows->isNull(last, 0))
+            throw DbError(QStringLiteral("Nuolaidų lentelėje nenurodytas procentas."));
+        m_volume = rows->value(last, 0).toDouble();
+    }
+}
+
+// ---- classified ads ----
+
+Pricing::Result Pricing::Run::classified()
+{
+    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("skelbimai_ikainiai_view"));
+    if (!tp) {
+        m_dialogs.warning(PricingText::NoContractAds);
+        return Result::Stopped;
+    }
+    const Dataset& t = *tp;
+    ensureEdit(m_det);
+    if (needsRepair(m_det, QStringLiteral("kainav")))
+        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
+    if (needsRepair(m_det, QStringLiteral("kainas")))
+        m_det.setValue(QStringLiteral("kainas"), t.value(QStringLiteral("kainas")));
+
+    const std::optional<double> words = number(m_det, QStringLiteral("zsk"));
+    // An empty framed base price is no framed base price.
+    const double framedBase = number(t, QStringLiteral("irem_baze")).value_or(0.0);
+    const bool framed = flag(m_det, QStringLiteral("iremintas"));
+    const int bold = int(number(m_det, QStringLiteral("paryskintas")).value_or(-1));
+    auto lt = [&](int n) { return t.asFloat(QStringLiteral("skantkainisLT%1").arg(n)); };
+
+    for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
+        double p = 0;
+        if (!framed || framedBase == 0) {
+            const bool weekend = m_dates.asDate(QStringLiteral("data")).dayOfWeek() >= 6;
+            p = weekend ? unitPrice(t, "kainas", "kainas") : unitPrice(t, "kainav", "kaina");
+            if (greater(words, number(t, QStringLiteral("zskiekis"))))
+                p += t.asFloat(weekend ? QStringLiteral("papildomais") : QStringLiteral("papildomai"))
+                    * (*words - t.asFloat(QStringLiteral("zskiekis")));
+        } else if (framedBase > 0) {
+            p += framedBase;
+            if (greater(words, number(t, QStringLiteral("irem_sk"))))
+                p += t.asFloat(QStringLiteral("irem_pap")) * (*words - t.asFloat(QStringLiteral("irem_sk")));
+        }
+        if (framed && framedBase == 0)
+            p += lt(5);
+        if (flag(m_det, QStringLiteral("iremintasdarbo")))
+            p += lt(10);
+        if (flag(m_det, QStringLiteral("iremintasjuodai")))
+            p += lt(1);
+        if (flag(m_det, QStringLiteral("pliusportalas")))
+            p += lt(8);
+        if (flag(m_det, QStringLiteral("raudonai")))
+            p += lt(6);
+        if (flag(m_det, QStringLiteral("pirma_pozicija")))
+            p += lt(7);
+        if (bold == 1)
+            p += lt(2);
+        else if (bold == 2)
+            p += lt(3);
+        else if (bold == 3)
+            p += lt(2) + lt(3);
+        if (flag(m_det, QStringLiteral("yra_logo")))
+            p += lt(4);
+        p = RoundHalfUp(p, 3);
+        m_sum += p;
+        saveDate(p);
+    }
+
+    ensureEdit(m_det);
+    if (!redakcija())
+        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas1")));
+    if (!m_special && !flag(m_det, QStringLiteral("nera_nuolaidu"))) {
+        auto rows = m_dm.db().query(
+            QStringLiteral("select procentas from sknuolaidos where iid=:iid and kiekis<=:kiekis order by kiekis"),
+            {{QStringLiteral("iid"), t.value(QStringLiteral("sid"))},
+             {QStringLiteral("kiekis"), m_det.value(QStringLiteral("parodymu_sk"))}});
+        if (rows->rowCount() > 0) {
+            const int last = rows->rowCount() - 1;
+            if (rows->isNull(last, 0))
+                throw DbError(QStringLiteral("Nuolaidų lentelėje nenurodytas procentas."));
+            m_volume = rows->value(last, 0).toDouble();
+        }
+    }
+    finishClassifiedOrAdvertising();
+    return Result::Priced;
+}
+
+// ---- advertising ----
+
+Pricing::Result Pricing::Run::advertising()
+{
+    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("reklama_ikainiai_view"));
+    if (!tp) {
+        m_dialogs.warning(PricingText::NoContractAdvertising);
+        return Result::Stopped;
+    }
+    const Dataset& t = *tp;
+    ensureEdit(m_det);
+    if (needsRepair(m_det, QStringLiteral("kainav")))
+        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
+
+    for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
+        const int dow = m_dates.asDate(QStringLiteral("data")).dayOfWeek();
+        double p = unitPrice(t, "kainav", "kaina") * m_det.asFloat(QStringLiteral("plotas"));
+        if (flag(m_det, QStringLiteral("papildoma_spalva")))
+            p = percentStep(p, t, "reantkainis1", true, true);
+        if (flag(m_det, QStringLiteral("politine_reklama")))
+            p = percentStep(p, t, "reantkainis6", true, true);
+        if (flag(m_det, QStringLiteral("spalvota")))
+            p = percentStep(p, t, "reantkainis2", true, true);
+        if (flag(m_det, QStringLiteral("penktadienio_numeris")) && dow == 5)
+            p = percentStep(p, t, "reantkainis5", true, false);
+        if (flag(m_det, QStringLiteral("sestadienio_numeris")) && dow == 6)
+            p = percentStep(p, t, "reantkainis3", true, false);
+        if (greater(number(m_det, QStringLiteral("paryskintas")), 0.0))
+            p = percentStep(p, t, "reantkainis4", true, false);
+        if (flag(m_det, QStringLiteral("isankstinis_apm")))
+            p = percentStep(p, t, "renuolaida1", false, false);
+        if (flag(m_det, QStringLiteral("yra_maketas")))
+            p = percentStep(p, t, "renuolaida2", false, false);
+        if (flag(m_det, QStringLiteral("akcija")))
+            p = percentStep(p, t, "renuolaida3", false, false);
+        if (flag(m_det, QStringLiteral("renuolaida4")))
+            p = percentStep(p, t, "renuolaida4", false, false);
+        p = RoundHalfUp(p, 3);
+        m_sum += p;
+        saveDate(p);
+    }
+
+    ensureEdit(m_det);
+    if (!redakcija())
+        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
+    volumeDiscount(t);
+    finishClassifiedOrAdvertising();
+    return Result::Priced;
+}
+
+// Classified ads and advertising: the discount goes to the dates before its amount is
+// computed; the offered discount applies only without special prices.
+void Pricing::Run::finishClassifiedOrAdvertising()
+{
+    ensureEdit(m_det);
+    m_det.setValue(QStringLiteral("suma"), RoundHalfUp(m_sum, 3));
+    if (!m_special) {
+        m_det.setValue(QStringLiteral("nuolaida"), m_volume);
+        try {
+            if (greater(number(m_order, QStringLiteral("nuolaida_siuloma")), 0.0))
+                m_det.setValue(QStringLiteral("nuolaida"), m_order.value(QStringLiteral("nuolaida_siuloma")));
+        } catch (const DbError&) {
+        }
+    }
+    m_dm.db().exec(QStringLiteral("update udatos set nuolaidap=:x, mokesciaip=:m where did=:did"),
+                   {{QStringLiteral("x"), m_det.value(QStringLiteral("nuolaida"))},
+                    {QStringLiteral("m"), m_det.value(QStringLiteral("mokesciai"))},
+                    {QStringLiteral("did"), detailId()}});
+    if (m_owner.m_hooks.showPricesPage)
+        m_owner.m_hooks.showPricesPage();
+    percentToAmount(m_det);
+    tryPost(m_det);
+    m_dates.refresh();
+    m_busy.off();
+}
+
+// ---- text advertising ----
+
+Pricing::Result Pricing::Run::textAdvertising()
+{
+    if (flag(m_det, QStringLiteral("nera_nuolaidu")) && !m_dialogs.confirm(PricingText::NoRepeatDiscountsConfirm)) {
+        ensureEdit(m_det);
+        m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
+        m_det.post();
+    }
+    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("reklamate_ikainiai_view"));
+    if (!tp) {
+        m_dialogs.warning(PricingText::NoContractModules);
+        return Result::Stopped;
+    }
+    const Dataset& t = *tp;
+    ensureEdit(m_det);
+    if (needsRepair(m_det, QStringLiteral("kainav")))
+        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
+
+    for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
+        const int dow = m_dates.asDate(QStringLiteral("data")).dayOfWeek();
+        const double area = m_det.asFloat(QStringLiteral("plotas"));
+        const qint64 module = t.asInt64(QStringLiteral("cmkiekis"));
+        if (module == 0)
+            throw DbError(QStringLiteral("Dalyba iš nulio: modulinės reklamos įkainyje modulio plotas (cmkiekis) lygus 0."));
+        // whole modules: the area rounded half to even, the quotient truncated
+        const qint64 modules = qint64(std::nearbyint(area)) / module;
+        double p = unitPrice(t, "kainav", "kaina") * double(modules);
+        if (area > double(module))
+            p += t.asFloat(QStringLiteral("papildomai")) * (area - double(module * modules));
+        if (flag(m_det, QStringLiteral("papildoma_spalva")))
+            p = percentStep(p, t, "reantkainis1", true, false);
+        if (flag(m_det, QStringLiteral("spalvota")))
+            p = percentStep(p, t, "reantkainis2", true, false);
+        if (flag(m_det, QStringLiteral("penktadienio_numeris")) && dow == 5)
+            p = percentStep(p, t, "reantkainis5", true, false);
+        if (flag(m_det, QStringLiteral("sestadienio_numeris")) && dow == 6)
+            p = percentStep(p, t, "reantkainis3", true, false);
+        if (greater(number(m_det, QStringLiteral("paryskintas")), 0.0))
+            p = percentStep(p, t, "reantkainis4", true, false);
+        if (flag(m_det, QStringLiteral("isankstinis_apm")))
+            p = percentStep(p, t, "renuolaida1", false, true);
+        if (flag(m_det, QStringLiteral("yra_maketas")))
+            p = percentStep(p, t, "renuolaida2", false, true);
+        if (flag(m_det, QStringLiteral("akcija")))
+            p = percentStep(p, t, "renuolaida3", false, true);
+        if (flag(m_det, QStringLiteral("renuolaida4")))
+            p = percentStep(p, t, "renuolaida4", false, true);
+        p = RoundHalfUp(p, 3);
+        m_sum += p;
+        saveDate(p);
+    }
+
+    ensureEdit(m_det);
+    if (!redakcija())
+        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
+    volumeDiscount(t);
+    ensureEdit(m_det);
+    m_det.setValue(QStringLiteral("suma"), RoundHalfUp(m_sum, 3));
+    if (!m_special)
+        m_det.setValue(QStringLiteral("nuolaida"), m_volume);
+    finishOthers();
+    return Result::Priced;
+}
+
+// Text advertising, services and the lump sum: the discount amount is computed and the
+// detail saved first, the dates get the percentages last; a positive offered discount
+// applies even with special prices.
+void Pricing::Run::finishOthers()
+{
+    if (m_owner.m_hooks.showPricesPage)
+        m_owner.m_hooks.showPricesPage();
+    try {
+        if (greater(number(m_order, QStringLiteral("nuolaida_siuloma")), 0.0))
+            m_det.setValue(QStringLiteral("nuolaida"), m_order.value(QStringLiteral("nuolaida_siuloma")));
+    } catch (const DbError&) {
+    }
+    percentToAmount(m_det);
+    tryPost(m_det);
+    m_dm.db().exec(QStringLiteral("update udatos set nuolaidap=:x, mokesciaip=:m where did=:did"),
+                   {{QStringLiteral("x"), m_det.value(QStringLiteral("nuolaida"))},
+                    {QStringLiteral("m"), m_det.value(QStringLiteral("mokesciai"))},
+                    {QStringLiteral("did"), detailId()}});
+    m_dates.refresh();
+    m_busy.off();
+}
+
+// ---- additional services ----
+
+Pricing::Result Pricing::Run::services()
+{
+    ensureEdit(m_det);
+    m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
+    m_det.post();
+    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("kiti_ikainiai_view"));
+    if (!tp) {
+        m_dialogs.warning(PricingText::NoContractServices);
+        return Result::Stopped;
+    }
+    const Dataset& t = *tp;
+    ensureEdit(m_det);
+    if (needsRepair(m_det, QStringLiteral("kainav")))
+        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
+
+    QVariant weekend;
+    if (!t.isNull(QStringLiteral("kainas"))) {
+        if (needsRepair(m_det, QStringLiteral("kainas")))
+            m_det.setValue(QStringLiteral("kainas"), t.value(QStringLiteral("kainas")));
+        weekend = m_special ? m_det.value(QStringLiteral("kainas")) : t.value(QStringLiteral("kainas"));
+    } else if (m_special) {
+        weekend = m_det.isNull(QStringLiteral("kainas")) ? m_det.value(QStringLiteral("kainav")) : m_det.value(QStringLiteral("kainas"));
+    } else {
+        weekend = t.value(QStringLiteral("kaina"));
+    }
+    m_det.setValue(QStringLiteral("kainas"), weekend);
+
+    for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
+        const bool isWeekend = m_dates.asDate(QStringLiteral("data")).dayOfWeek() >= 6;
+        // the weekend price now sits in the detail's kainas
+        const double unit = isWeekend ? m_det.asFloat(QStringLiteral("kainas")) : unitPrice(t, "kainav", "kaina");
+        const double p = RoundHalfUp(unit * m_det.asFloat(QStringLiteral("zsk")), 3);
+        m_sum += p;
+        saveDate(p);
+    }
+
+    ensureEdit(m_det);
+    if (!redakcija())
+        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
+    m_det.setValue(QStringLiteral("suma"), RoundHalfUp(m_sum, 3));
+    if (!m_special)
+        m_det.setValue(QStringLiteral("nuolaida"), 0);
+    finishOthers();
+    return Result::Priced;
+}
+
+// ---- lump-sum service ----
+
+Pricing::Result Pricing::Run::lumpSum()
+{
+    if (m_rubric && !m_rubric->isNull(QStringLiteral("nuolaida_skaiciuojam"))
+        && m_rubric->asString(QStringLiteral("nuolaida_skaiciuojam")) == QLatin1String("Ne")) {
+        ensureEdit(m_det);
+        m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
+        m_det.post();
+    }
+    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("kiti_ikainiai_view"));
+    if (!tp) {
+        m_dialogs.warning(PricingText::NoContractServices);
+        return Result::Stopped;
+    }
+    const Dataset& t = *tp;
+    const double total = m_det.asFloat(QStringLiteral("parodymu_sk")) * t.asFloat(QStringLiteral("kaina"));
+
+    // The lump sum sits on one date row on the order date; a repeated recalculation
+    // prices that row again instead of adding another.
+    reloadDates();
+    if (!m_dates.locate(QStringLiteral("data"), m_orderDate)) {
+        m_dates.append();
+        m_dates.setValue(QStringLiteral("data"), m_orderDate);
+        m_dates.setValue(QStringLiteral("did"), detailId());
+        m_dates.setValue(QStringLiteral("kaina"), total);
+        m_dates.post();
+    } else {
+        saveDate(total);
+    }
+
+    ensureEdit(m_det);
+    if (!redakcija())
+        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
+    m_det.setValue(QStringLiteral("suma"), RoundHalfUp(total, 3));
+    if (!m_special)
+        m_det.setValue(QStringLiteral("nuolaida"), 0);
+    finishOthers();
+    return Result::Priced;
+}
+
+} // namespace qav
