@@ -4,6 +4,8 @@
 #include "app/ProgramUpdate.h"
 #include "app/Version.h"
 #include "app/windows/TfmAbout.h"
+#include "app/windows/TfmRecovery.h"
+#include "app/windows/Tfmparametrai.h"
 #include "app/windows/TfmSplash.h"
 #include "data/Dialogs.h"
 #include "data/Settings.h"
@@ -70,7 +72,12 @@ TMainForm::TMainForm(TDM& dm, Dialogs& dialogs, QWidget* parent) : QMainWindow(p
         resize(1024, 700);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // child windows die after this object's members: they must not report back
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        disconnect(w, nullptr, this, nullptr);
+}
 
 void TMainForm::buildMenus()
 {
@@ -144,6 +151,14 @@ void TMainForm::installHandlers()
         about.exec();
     });
     setHandler(MenuEntry::Statistics, [] {}); // open to administrators, shows nothing
+    setHandler(MenuEntry::Parameters, [this] {
+        Tfmparametrai w(m_dm.InfoTB, m_dialogs, this);
+        w.exec();
+    });
+    setHandler(MenuEntry::Recovery, [this] {
+        TfmRecovery w(m_dm.db(), m_dialogs, this);
+        w.exec();
+    });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
     for (const MenuItemDef& d : MenuAccess::items())
