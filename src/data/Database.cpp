@@ -591,6 +591,7 @@ std::unique_ptr<RowStore> Database::runSqlite(const QByteArray& sql, const QVari
     }
     if (affected)
         *affected = sqlite3_changes(m_sqlite);
+    rows->shrink();
     return rows;
 }
 
@@ -711,6 +712,7 @@ std::unique_ptr<RowStore> Database::runPg(const QByteArray& sql, const QVariantL
             }
         }
     }
+    rows->shrink();
     return rows;
 }
 

@@ -61,8 +61,6 @@ int RowStore::addColumn(const QString& name, FieldType type)
     Column c;
     c.name = name;
     c.type = type;
-    c.cells.assign(size_t(m_rows), 0);
-    c.nullBits.assign((size_t(m_rows) + 63) / 64, ~uint64_t(0));
     m_columns.push_back(std::move(c));
     return int(m_columns.size()) - 1;
 }
@@ -87,7 +85,10 @@ void RowStore::setColumnType(int c, FieldType type)
 
 void RowStore::reserve(int rows)
 {
+    m_reserveHint = rows;
     for (Column& c : m_columns) {
+        if (c.cells.empty())
+            continue;
         c.cells.reserve(size_t(rows));
         c.nullBits.reserve((size_t(rows) + 63) / 64);
     }
@@ -97,6 +98,8 @@ int RowStore::appendRow()
 {
     const int r = m_rows++;
     for (Column& c : m_columns) {
+        if (c.cells.empty())
+            continue;
         c.cells.push_back(0);
         if ((size_t(r) >> 6) >= c.nullBits.size())
             c.nullBits.push_back(~uint64_t(0));
@@ -106,9 +109,27 @@ int RowStore::appendRow()
     return r;
 }
 
+void RowStore::materialize(Column& col)
+{
+    col.cells.reserve(size_t(std::max(m_rows, m_reserveHint)));
+    col.nullBits.reserve((size_t(std::max(m_rows, m_reserveHint)) + 63) / 64);
+    col.cells.assign(size_t(m_rows), 0);
+    col.nullBits.assign((size_t(m_rows) + 63) / 64, ~uint64_t(0));
+}
+
+void RowStore::shrink()
+{
+    for (Column& c : m_columns) {
+        c.cells.shrink_to_fit();
+        c.nullBits.shrink_to_fit();
+    }
+}
+
 void RowStore::setNull(int row, int c)
 {
     Column& col = m_columns[size_t(c)];
+    if (col.cells.empty())
+        return;
     col.cells[size_t(row)] = 0;
     col.nullBits[size_t(row) >> 6] |= uint64_t(1) << (row & 63);
 }

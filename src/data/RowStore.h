@@ -24,6 +24,8 @@ public:
     struct Column {
         QString name;
         FieldType type = FieldType::Unknown;
+        // Both stay empty while every value of the column is null: a column that is
+        // all null costs nothing per row.
         std::vector<int64_t> cells;
         std::vector<uint64_t> nullBits; // 1 = null
     };
@@ -40,7 +42,7 @@ public:
     bool isNull(int row, int c) const
     {
         const Column& col = m_columns[size_t(c)];
-        return (col.nullBits[size_t(row) >> 6] >> (row & 63)) & 1u;
+        return col.cells.empty() || ((col.nullBits[size_t(row) >> 6] >> (row & 63)) & 1u);
     }
     QVariant value(int row, int c) const;
     void setValue(int row, int c, const QVariant& v); // converts to the column's type
@@ -57,6 +59,8 @@ public:
     QString textAt(int row, int c) const;
     std::string_view bytesAt(int row, int c) const;
 
+    // Gives back spare capacity after loading.
+    void shrink();
     // Copies one row's cells into another store's row with the same columns.
     void copyRow(int fromRow, RowStore& to, int toRow) const;
 
@@ -73,13 +77,17 @@ private:
     void put(int row, int c, int64_t v)
     {
         Column& col = m_columns[size_t(c)];
+        if (col.cells.empty())
+            materialize(col);
         col.cells[size_t(row)] = v;
         col.nullBits[size_t(row) >> 6] &= ~(uint64_t(1) << (row & 63));
     }
     int64_t storeBytes(const char* data, size_t len);
+    void materialize(Column& col);
 
     std::vector<Column> m_columns;
     int m_rows = 0;
+    int m_reserveHint = 0;
     std::vector<std::unique_ptr<char[]>> m_chunks;
     std::vector<size_t> m_chunkSizes;
     size_t m_chunkUsed = 0;
