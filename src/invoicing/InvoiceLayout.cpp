@@ -90,6 +90,17 @@ void addTail(report::Report& r, const InvoiceLabels& labels, const CompanyDetail
         note.richText(QRectF(0, 2, kWidth, 1), company.note).stretching();
     }
 
+    // an invoice of several pages numbers them, with its number on each
+    report::Band& footer = r.addBand(BandKind::PageFooter, 6);
+    footer.printIf = [](const report::Context& c) { return c.pageCount > 1; };
+    footer.line(0, 1, kWidth, 1, 0.1);
+    footer.text(QRectF(0, 2, 120, 4), labels.numberLine).size(7);
+    footer.expr(QRectF(kWidth - 50, 2, 50, 4), [](const report::Context& c) {
+              return QStringLiteral("Puslapis %1 iš %2").arg(c.page).arg(c.pageCount);
+          })
+        .alignRight()
+        .size(7);
+
     report::Band& sign = r.addBand(BandKind::Summary, 16);
     sign.text(QRectF(0, 9, 20, 4), QStringLiteral("IŠRAŠĖ:")).bold();
     sign.text(QRectF(20, 9, 80, 4), labels.issuerLine).wrapped().stretching();

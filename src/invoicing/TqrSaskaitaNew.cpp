@@ -165,23 +165,23 @@ std::unique_ptr<report::Report> TqrSaskaitaNew::build() const
     struct Col {
         double x, w;
     };
-    const Col nr{0, 7}, name{7.5, 36.5}, area{44.5, 11.5}, cm2{56, 12}, qty{68, 8}, price{76, 14.5}, discP{90.5, 10.5},
-        disc{101, 13}, anP{114, 10}, an{124, 13}, sum{137, 17}, vat{154, 16}, total{170, 20};
+    const Col nr{0, 9}, name{9, 33}, area{42, 13}, cm2{55, 12}, qty{67, 9}, price{76, 15}, discP{91, 10.5}, disc{101.5, 13.5},
+        anP{115, 10}, an{125, 13}, sum{138, 16}, vat{154, 16}, total{170, 20};
     const QString amount = QStringLiteral("#,##0.000");
     const QString percent = QStringLiteral("#,##0.00");
     const QString total2 = QStringLiteral("#,##0.00");
     const QStringList zeroMeasure = {QStringLiteral("0,000"), QStringLiteral("0.000")};
 
-    report::Band& head = r->addBand(BandKind::ColumnHeader, 9);
-    head.line(0, 1, il::kWidth, 1, 0.3);
-    head.line(0, 9, il::kWidth, 9, 0.3);
+    report::Band& head = r->addBand(BandKind::ColumnHeader, 10.5);
+    head.line(0, 3, il::kWidth, 3, 0.3);
+    head.line(0, 10.5, il::kWidth, 10.5, 0.3);
     auto caption = [&](const Col& c, const QString& text) {
-        head.text(QRectF(c.x, 1.5, c.w, 7), text).alignCenter().alignVCenter().wrapped().size(7).bold();
+        head.text(QRectF(c.x, 4, c.w, 6), text).alignCenter().alignVCenter().size(6.5).bold();
     };
     caption(nr, QStringLiteral("Eil.Nr.:"));
     caption(name, QStringLiteral("Pavadinimas"));
     caption(area, QStringLiteral("Plotas"));
-    head.richText(QRectF(cm2.x, 3.3, cm2.w, 4), QStringLiteral("<p align=\"center\"><b>1cm<sup>2</sup></b></p>")).size(7);
+    head.richText(QRectF(cm2.x, 5.8, cm2.w, 4), QStringLiteral("<p align=\"center\"><b>1cm<sup>2</sup></b></p>")).size(6.5);
     caption(qty, QStringLiteral("Kiekis"));
     caption(price, QStringLiteral("Kaina"));
     caption(discP, QStringLiteral("Nuol.%"));

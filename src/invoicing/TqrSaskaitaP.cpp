@@ -33,11 +33,11 @@ std::unique_ptr<report::Report> TqrSaskaitaP::build()
     const QString money2 = QStringLiteral("#,##0.00");
     const QString money3 = QStringLiteral("#,##0.000");
 
-    report::Band& head = r->addBand(BandKind::ColumnHeader, 8);
-    head.line(0, 1, il::kWidth, 1, 0.3);
-    head.line(0, 8, il::kWidth, 8, 0.3);
+    report::Band& head = r->addBand(BandKind::ColumnHeader, 10);
+    head.line(0, 3, il::kWidth, 3, 0.3);
+    head.line(0, 10, il::kWidth, 10, 0.3);
     auto caption = [&](double x, double w, const QString& t) {
-        head.text(QRectF(x, 1.5, w, 6), t).alignCenter().alignVCenter().wrapped().bold();
+        head.text(QRectF(x, 4, w, 5), t).alignCenter().alignVCenter().bold();
     };
     caption(text.x, text.w, QStringLiteral("Sąskaitos turinys"));
     caption(sum.x, sum.w, QStringLiteral("Suma"));

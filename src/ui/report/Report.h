@@ -83,8 +83,8 @@ public:
     QImage image;
     // Line (from the rect's top-left to its bottom-right) and frame border width.
     double penWidth = 0.2;
-    // The element's bottom follows the band's bottom when the band stretches (grid lines,
-    // frames around a stretching row).
+    // The element follows the band's bottom when the band stretches: a frame or a
+    // vertical line reaches down to it, a horizontal line moves to it.
     bool fillBand = false;
 
     Element& bold(bool on = true) { font.bold = on; return *this; }

@@ -216,10 +216,19 @@ LaidBand Layouter::layoutBand(const Band& band, const Context& ctx)
             break;
         }
         }
-        height = std::max(height, e.rect.top() + h);
+        if (e.stretch && h > e.rect.height())
+            // the band grows by what the element grew: the space under it stays
+            height = std::max(height, std::max(band.height(), e.rect.bottom()) + h - e.rect.height());
+        else
+            height = std::max(height, e.rect.top() + h);
     }
-    for (const Fill& f : fills)
-        out.items[f.item].rect.setBottom(height);
+    for (const Fill& f : fills) {
+        QRectF& r = out.items[f.item].rect;
+        if (out.items[f.item].kind == PageItem::Kind::Line && r.top() == r.bottom())
+            r.moveTop(height); // a rule under the band
+        else
+            r.setBottom(height);
+    }
     out.height = height;
     return out;
 }
