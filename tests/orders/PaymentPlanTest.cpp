@@ -54,14 +54,14 @@ void PrintTo(const PaymentPlanDb::Payment& p, std::ostream* os)
         << " '" << p.turinys.toStdString() << "' " << p.serija.toStdString();
 }
 
-struct DateSpec {
+struct DayPrice {
     QDate day;
     double kaina, nuolaidap;
 };
-struct DetailSpec {
+struct DetailDays {
     QString vieta;
     int type;
-    std::vector<DateSpec> dates;
+    std::vector<DayPrice> dates;
 };
 
 TEST_F(PaymentPlanDb, OnePaymentPerDetailAndMonth)
@@ -70,7 +70,7 @@ TEST_F(PaymentPlanDb, OnePaymentPerDetailAndMonth)
         const char* name;
         double orderSum, orderDiscount;
         bool otherManager;
-        std::vector<DetailSpec> details;
+        std::vector<DetailDays> details;
         std::vector<Payment> expected;
     };
     const QString v = QStringLiteral("Laikraštis\\Skelbimai");
@@ -103,9 +103,9 @@ TEST_F(PaymentPlanDb, OnePaymentPerDetailAndMonth)
         const qint64 o = order(c.orderSum, c.orderDiscount);
         if (c.otherManager)
             db().exec("update uzsakymas set darbuotojasid=:m where id=:id", {{"m", managerId}, {"id", o}});
-        for (const DetailSpec& d : c.details) {
+        for (const DetailDays& d : c.details) {
             const qint64 id = detail(o, d.vieta, d.type);
-            for (const DateSpec& s : d.dates)
+            for (const DayPrice& s : d.dates)
                 date(id, s.day, s.kaina, s.nuolaidap);
         }
         rules->OpenOrder(o);
