@@ -75,6 +75,20 @@ Tfmparametrai::Tfmparametrai(Dataset& info, Dialogs& dialogs, QWidget* parent)
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
+    // Tab order: the pages top to bottom, then the buttons.
+    const char* order[] = {"pavadinimas", "kodas", "pvm_kodas", "adresas", "telefonas", "saskaita", "bankas",
+                           "sistema_param1", "saskpastaba", "priedai_diske", "priedu_adresas", "redakcija",
+                           "uzsak_num_tipas_0", "uzsak_num_tipas_1", "uzsak_num_tipas_2", "uzsak_nr", "serija",
+                           "sask_nr", "sask_sud_sk", "uzsakymas_pastaba", "terminas", "i1", "i3",
+                           "SlaptazodzioKeitimas", "Senas", "Naujas", "Pakartokite", "Keisti", "Irasyti", "Uzdaryti"};
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        QWidget* w = findChild<QWidget*>(QString::fromLatin1(name));
+        if (previous && w)
+            setTabOrder(previous, w);
+        previous = w ? w : previous;
+    }
+
     const QByteArray geometry = QByteArray::fromBase64(Settings::read(kGroup, kGeometry).toLatin1());
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         resize(sizeHint().expandedTo(QSize(680, 540)));
@@ -242,7 +256,10 @@ QWidget* Tfmparametrai::buildOtherPage()
     });
     auto* orders = new QHBoxLayout;
     orders->addWidget(new QLabel(QStringLiteral("Užsakymai")));
-    orders->addWidget(lineEdit(QStringLiteral("uzsak_nr"), true));
+    auto* orderCounter = lineEdit(QStringLiteral("uzsak_nr"), true);
+    orderCounter->setMaximumWidth(100);
+    orders->addWidget(orderCounter);
+    orders->addStretch();
     numberingLayout->addLayout(orders, 3, 0);
 
     auto* invoices = new QGroupBox(QStringLiteral(" Sąskaitos faktūros "));
@@ -251,7 +268,9 @@ QWidget* Tfmparametrai::buildOtherPage()
     auto* series = lineEdit(QStringLiteral("serija"));
     series->setMaximumWidth(90);
     invoiceLayout->addWidget(series, 0, 1);
-    invoiceLayout->addWidget(lineEdit(QStringLiteral("sask_nr"), true), 0, 2);
+    auto* invoiceCounter = lineEdit(QStringLiteral("sask_nr"), true);
+    invoiceCounter->setMaximumWidth(100);
+    invoiceLayout->addWidget(invoiceCounter, 0, 2);
     invoiceLayout->addWidget(new QLabel(QStringLiteral("Numerius sudaro skaitmenų:")), 1, 0, 1, 2);
     auto* digits = lineEdit(QStringLiteral("sask_sud_sk"), true);
     digits->setMaximumWidth(60);

@@ -128,7 +128,12 @@ void TFilterGrid::setModel(QAbstractItemModel* model)
         return;
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onCurrentRowChanged(current); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { followDataset(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model && m_model->columnCount() != m_fittedColumns)
+            fitColumns();
+        followDataset();
+    });
+    fitColumns();
     followDataset();
 }
 
@@ -345,6 +350,21 @@ void TFilterGrid::followDataset()
     selectionModel()->setCurrentIndex(m_model->index(ds.recNo(), col),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_syncing = false;
+}
+
+void TFilterGrid::fitColumns()
+{
+    QAbstractItemModel* m = model();
+    if (!m)
+        return;
+    m_fittedColumns = m->columnCount();
+    const QFontMetrics fm(m_header->font());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const int chars = m_model ? m_model->columns().value(c).width : 0;
+        const int width = chars > 0 ? chars * fontMetrics().averageCharWidth() + 8
+                                    : std::max(60, fm.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + 16);
+        setColumnWidth(c, width);
+    }
 }
 
 void TFilterGrid::selectAllRows()

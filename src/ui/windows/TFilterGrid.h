@@ -66,6 +66,8 @@ public:
     void selectAllRows();
     // Moves the grid's current row to the dataset's current row.
     void followDataset();
+    // Column widths: the model's width in characters where given, else the caption's.
+    void fitColumns();
 
 signals:
     void titleClicked(int column);
@@ -92,6 +94,7 @@ private:
     int m_line2Color = DefaultLine2Color;
     bool m_anyKey = false;
     bool m_syncing = false;
+    int m_fittedColumns = -1;
     Dialogs* m_dialogs = nullptr;
     QSet<int> m_disabled; // columns without a filter cell
     QList<GridFilterEntry> m_filters; // in the order the columns first got a value
