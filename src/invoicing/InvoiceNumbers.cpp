@@ -2,6 +2,7 @@
 #include "data/Counters.h"
 #include "data/CurrentUser.h"
 #include "data/Database.h"
+#include "data/Dialogs.h"
 #include "data/Error.h"
 #include "data/ServerRoutines.h"
 
@@ -44,20 +45,15 @@ void ChooseInvoiceNumber(Database& db, const QString& series, const QString& typ
                          const std::function<bool(const QString&)>& confirm, InvoiceNumber& number)
 {
     const QString typed = typedNumber.trimmed();
+    bool reuse = false;
+    int n = 0;
     if (!typed.isEmpty()) {
         bool ok = false;
-        const int n = typed.toInt(&ok);
+        n = typed.toInt(&ok);
         if (!ok)
             throw DbError(QStringLiteral("\"%1\" nėra sveikasis skaičius.").arg(typed));
-        number.number = n;
-        number.padded = FormatInvoiceNumber(InvoiceNumberDigits(db), n);
-        number.line = InvoiceNumberLine(series, number.padded);
-        number.text = InvoiceNumberText(series, number.padded);
-        number.taken = false;
-        number.failed = false;
-        return;
-    }
-    if (!confirm(kAskUseInvoiceNumber)) {
+        reuse = true;
+    } else if (!confirm(kAskUseInvoiceNumber)) {
         number.number = 0;
         number.padded.clear();
         number.line.clear();
@@ -67,10 +63,15 @@ void ChooseInvoiceNumber(Database& db, const QString& series, const QString& typ
         return;
     }
     int digits = 0;
+    number.taken = false;
     try {
         digits = InvoiceNumberDigits(db);
-        number.number = TakeInvoiceNumber(db);
-        number.taken = true;
+        if (reuse) {
+            number.number = n;
+        } else {
+            number.number = TakeInvoiceNumber(db);
+            number.taken = true;
+        }
         number.failed = false;
         number.padded = FormatInvoiceNumber(digits, number.number);
         number.line = InvoiceNumberLine(series, number.padded);
@@ -80,6 +81,12 @@ void ChooseInvoiceNumber(Database& db, const QString& series, const QString& typ
         number.padded = FormatInvoiceNumber(digits, number.number);
         number.line = InvoiceFallbackLine(number.padded);
     }
+}
+
+void ChooseInvoiceNumber(Database& db, Dialogs& dialogs, const QString& series, const QString& typedNumber,
+                         InvoiceNumber& number)
+{
+    ChooseInvoiceNumber(db, series, typedNumber, [&dialogs](const QString& q) { return dialogs.confirm(q); }, number);
 }
 
 bool LogVatInvoice(Database& db, qint64 orderId, qint64 buyerId, double amount, const QDateTime& date,

@@ -7,6 +7,7 @@
 namespace qav {
 
 class Database;
+class Dialogs;
 
 // The question asked before an invoice uses a new number.
 inline const QString kAskUseInvoiceNumber = QStringLiteral("Ar spausdinsit sąskaitą? Jei ne,  nebus panaudotas sąskaitos numeris... ");
@@ -44,10 +45,13 @@ struct InvoiceNumber {
 // Decides the number of an invoice. A typed number (not blank) is reused: no question,
 // the counter is untouched. Otherwise `confirm` is asked kAskUseInvoiceNumber: Yes takes a
 // number from the counter; No leaves the invoice without a number (empty line, "B/N").
-// A database failure while taking the number leaves the fallback line and keeps the
-// number text `number` had before. A typed text that is not a whole number throws DbError.
+// A database failure while reading the digit count or taking the number leaves the
+// fallback line and keeps the number text `number` had before. A typed text that is not a whole number throws DbError.
 void ChooseInvoiceNumber(Database& db, const QString& series, const QString& typedNumber,
                          const std::function<bool(const QString&)>& confirm, InvoiceNumber& number);
+// The same, asking the user.
+void ChooseInvoiceNumber(Database& db, Dialogs& dialogs, const QString& series, const QString& typedNumber,
+                         InvoiceNumber& number);
 
 // Writes a printed invoice to the VAT invoice log once per number text: "B/N" is never
 // logged, and a number text already logged is not logged again. listOrderIds are the

@@ -1,4 +1,6 @@
+#include "common/ScriptedDialogs.h"
 #include "common/TestDb.h"
+#include "data/Dialogs.h"
 #include "data/CurrentUser.h"
 #include "data/Database.h"
 #include "data/Error.h"
@@ -107,21 +109,14 @@ TEST_F(InvoiceNumbersDb, ConcurrentTakersNeverShareANumber)
 TEST_F(InvoiceNumbersDb, ChoosingANumber)
 {
     setCounter(41, 5);
-    int asked = 0;
-    auto yes = [&](const QString& q) {
-        ++asked;
-        EXPECT_EQ(q, QStringLiteral("Ar spausdinsit sąskaitą? Jei ne,  nebus panaudotas sąskaitos numeris... "));
-        return true;
-    };
-    auto no = [&](const QString&) {
-        ++asked;
-        return false;
-    };
+    const QString question = QStringLiteral("Ar spausdinsit sąskaitą? Jei ne,  nebus panaudotas sąskaitos numeris... ");
+    test::ScriptedDialogs dialogs;
 
     // Yes: a number from the counter, series with trailing blanks
     InvoiceNumber n;
-    ChooseInvoiceNumber(db(), QStringLiteral("JP "), QString(), yes, n);
-    EXPECT_EQ(asked, 1);
+    dialogs.answerConfirm(true);
+    ChooseInvoiceNumber(db(), dialogs, QStringLiteral("JP "), QString(), n);
+    EXPECT_EQ(dialogs.texts(Dialogs::Kind::Confirm), QStringList{question});
     EXPECT_TRUE(n.taken);
     EXPECT_FALSE(n.failed);
     EXPECT_EQ(n.number, 41);
@@ -131,8 +126,10 @@ TEST_F(InvoiceNumbersDb, ChoosingANumber)
 
     // No: no number, counter untouched
     InvoiceNumber none;
-    ChooseInvoiceNumber(db(), QStringLiteral("JP"), QStringLiteral("   "), no, none);
-    EXPECT_EQ(asked, 2);
+    dialogs.clear();
+    dialogs.answerConfirm(false);
+    ChooseInvoiceNumber(db(), dialogs, QStringLiteral("JP"), QStringLiteral("   "), none);
+    EXPECT_EQ(dialogs.texts(Dialogs::Kind::Confirm), QStringList{question});
     EXPECT_FALSE(none.taken);
     EXPECT_EQ(none.line, QString());
     EXPECT_EQ(none.text, QStringLiteral("B/N"));
@@ -140,28 +137,32 @@ TEST_F(InvoiceNumbersDb, ChoosingANumber)
 
     // a typed number is reused without a question
     InvoiceNumber typed;
-    ChooseInvoiceNumber(db(), QStringLiteral("JP"), QStringLiteral(" 17 "), no, typed);
-    EXPECT_EQ(asked, 2);
+    dialogs.clear();
+    ChooseInvoiceNumber(db(), dialogs, QStringLiteral("JP"), QStringLiteral(" 17 "), typed);
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(typed.taken);
     EXPECT_EQ(typed.line, QStringLiteral("Serija JP  Nr.  00017"));
     EXPECT_EQ(typed.text, QStringLiteral("JP 00017"));
     EXPECT_EQ(counter().toInt(), 42);
-    EXPECT_THROW(ChooseInvoiceNumber(db(), QStringLiteral("JP"), QStringLiteral("17a"), no, typed), DbError);
+    EXPECT_THROW(ChooseInvoiceNumber(db(), dialogs, QStringLiteral("JP"), QStringLiteral("17a"), typed), DbError);
 
     // digit count outside 4..8
     setCounter(42, 3);
-    ChooseInvoiceNumber(db(), QStringLiteral("JP"), QString(), yes, n);
+    dialogs.answerConfirm(true);
+    ChooseInvoiceNumber(db(), dialogs, QStringLiteral("JP"), QString(), n);
     EXPECT_EQ(n.line, QStringLiteral("Serija JP  Nr.  "));
     EXPECT_EQ(n.text, QStringLiteral("JP "));
 
     // a failure while taking: the fallback line, the number text as it was
     InvoiceNumber failed = typed;
     db().exec(QStringLiteral("drop table db_info"));
-    ChooseInvoiceNumber(db(), QStringLiteral("JP"), QString(), yes, failed);
+    dialogs.answerConfirm(true);
+    ChooseInvoiceNumber(db(), dialogs, QStringLiteral("JP"), QString(), failed);
     EXPECT_TRUE(failed.failed);
     EXPECT_FALSE(failed.taken);
     EXPECT_EQ(failed.line, QStringLiteral("Nr. "));
     EXPECT_EQ(failed.text, QStringLiteral("JP 00017"));
+    EXPECT_EQ(dialogs.pendingAnswers(), 0u);
 }
 
 class VatInvoiceLogDb : public test::DbTest {

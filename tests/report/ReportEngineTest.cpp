@@ -145,13 +145,17 @@ TEST(ReportLayout, GroupFootersSumAndCountTheirRowsAndTheSummaryAll)
     sum.text(QRectF(0, 0, 30, 4), QStringLiteral("Iš viso:"));
     sum.sum(QRectF(30, 0, 30, 4), QStringLiteral("suma")).withMask(QStringLiteral("#,##0.00"));
     sum.count(QRectF(60, 0, 20, 4));
+    sum.expr(QRectF(80, 0, 30, 4), [](const Context& c) {
+           return c.sum([](const Context& row) { return row.value(QStringLiteral("suma")).toDouble() * -2; });
+       })
+        .withMask(QStringLiteral("#,##0.00"));
 
     const QString text = layoutReport(r).text();
     const QString expected = QStringLiteral(
         "Grupė G1 (3)\nEil. 1/1\nEil. 2/2\nEil. 3/3\nSuma: 9,00 3\n"
         "Grupė G2 (3)\nEil. 4/1\nEil. 5/2\nEil. 6/3\nSuma: 22,50 3\n"
         "Grupė G3 (1)\nEil. 7/1\nSuma: 10,50 1\n"
-        "Iš viso: 42,00 7");
+        "Iš viso: 42,00 7 -84,00");
     EXPECT_EQ(text, expected);
 }
 

@@ -14,7 +14,7 @@ namespace qav::report {
 // The modal preview of a report, from which the user prints. The report is laid out
 // once; the preview and the printer paint the same pages. When the pages are sent to a
 // printer (not when they are drawn for the preview) the report's afterPrint runs and
-// sentToPrinter() is emitted.
+// sentToPrinter() is emitted. The report must outlive the preview.
 class ReportPreview : public QObject {
     Q_OBJECT
 public:
