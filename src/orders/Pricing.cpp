@@ -2,7 +2,9 @@
 #include "data/Dialogs.h"
 #include "data/Error.h"
 #include "data/Format.h"
+#include "data/CurrentUser.h"
 #include "data/TDM.h"
+#include "orders/OrderRules.h"
 #include "orders/WordCount.h"
 #include <cmath>
 #include <memory>
@@ -256,6 +258,12 @@ std::unique_ptr<Dataset> Pricing::Run::lookup(const QString& view)
 
 Pricing::Result Pricing::Run::recalc()
 {
+    // Every save of a locked order would be refused one by one while the dates'
+    // percentages went in directly: stop at once instead.
+    if (flag(m_order, QStringLiteral("locked")) && CurrentUser().accessLevel < 3) {
+        m_dialogs.warning(OrderRules::kLockedMessage);
+        return Result::Stopped;
+    }
     m_special = flag(m_order, QStringLiteral("spec_kaina"));
     m_orderDate = m_order.value(QStringLiteral("data"));
     const bool datesOpen = m_dates.isOpen();

@@ -1,4 +1,6 @@
 #include "pricing/PricingFixture.h"
+#include "data/CurrentUser.h"
+#include <functional>
 
 namespace qav::test {
 namespace {
@@ -18,11 +20,11 @@ class ClassifiedDb : public PricingDb {};
 
 TEST_F(ClassifiedDb, PricesWeekdayAndWeekendByWordsBeyondTheIncludedOnes)
 {
-    const qint64 id = addDetail(0, {{"skelbimas", words(13)}}, {may(8), may(11)});
+    const qint64 id = addDetail(0, {{"skelbimas", words(13)}}, {may(8), may(11), may(12)});
     EXPECT_EQ(recalc(id), R::Priced);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_TRUE(pricesAre(id, {2.60, 3.90}));
-    EXPECT_TRUE(amountIs(stored(id, "suma"), 6.5));
+    EXPECT_TRUE(pricesAre(id, {2.60, 3.90, 3.90}));
+    EXPECT_TRUE(amountIs(stored(id, "suma"), 10.4));
     EXPECT_EQ(stored(id, "zsk").toInt(), 13);
     EXPECT_EQ(stored(id, "vieta").toString(), QStringLiteral("Laikraštis\\Parduoda"));
     EXPECT_TRUE(amountIs(stored(id, "kainav"), 2.0)); // taken from the tariff
@@ -36,6 +38,15 @@ TEST_F(ClassifiedDb, PricesWeekdayAndWeekendByWordsBeyondTheIncludedOnes)
         EXPECT_TRUE(amountIs(dates->value(r, 0), 0));
         EXPECT_TRUE(amountIs(dates->value(r, 1), 21));
     }
+}
+
+TEST_F(ClassifiedDb, EachDateIsRoundedOnceToThreeDecimals)
+{
+    set(QStringLiteral("skikainiai"), classifiedTariff, {{"papildomai", 0.2349}});
+    const qint64 id = addDetail(0, {{"skelbimas", words(13)}}, {may(6), may(7), may(8)});
+    EXPECT_EQ(recalc(id), R::Priced);
+    EXPECT_TRUE(pricesAre(id, {2.705, 2.705, 2.705})); // 2.7047 each
+    EXPECT_TRUE(amountIs(stored(id, "suma"), 8.115));  // not 8.1141 rounded
 }
 
 TEST_F(ClassifiedDb, AddsEachSurchargeOfItsOption)
@@ -196,6 +207,64 @@ TEST_F(ClassifiedDb, NoContractOnTheOrderDateLeavesTheDetailInEditing)
     EXPECT_TRUE(pricesAre(id, {-1}));
     EXPECT_TRUE(stored(id, "suma").isNull());
     EXPECT_EQ(stored(id, "vieta").toString(), QStringLiteral("senas"));
+}
+
+TEST_F(ClassifiedDb, PlacementProblemsAreShownAndPricingGoesOn)
+{
+    const qint64 other = base().insertReturningId(QStringLiteral("insert into skelbikai (pavadinimas) values ('Kitas')"));
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Params detail;
+        R result;
+        std::vector<Shown> shown;
+    };
+    const Case cases[] = {
+        {"outlet without a name", [&] { set(QStringLiteral("skelbikai"), mediaId, {{"pavadinimas", QVariant()}}); }, {},
+         R::Priced, {errorOf(Txt::NoMediaOrRubric)}},
+        {"rubric without a name",
+         [&] {
+             set(QStringLiteral("skelbikai"), mediaId, {{"pavadinimas", QStringLiteral("Laikraštis")}});
+             base().exec(QStringLiteral("update skyriai set Pavadinimas=NULL"));
+         },
+         {},
+         R::Priced, {errorOf(Txt::NoMediaOrRubric)}},
+        {"unknown outlet", [] {}, {{"skelbikasid", 9999}}, R::Stopped,
+         {warningOf(Txt::NoRubric), warningOf(Txt::NoMedia), warningOf(Txt::NoContractAds)}},
+        {"outlet without this contract", [] {}, {{"skelbikasid", other}}, R::Stopped,
+         {warningOf(Txt::NoRubric), warningOf(Txt::NoContractAds)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        c.arrange();
+        Params d = c.detail;
+        d.insert(QStringLiteral("skelbimas"), words(13));
+        d.insert(QStringLiteral("vieta"), QStringLiteral("senas"));
+        const qint64 id = addDetail(0, d, {may(8)});
+        EXPECT_EQ(recalc(id), c.result);
+        EXPECT_EQ(dialogs.messages, c.shown);
+        EXPECT_TRUE(pricesAre(id, {c.result == R::Priced ? 2.6 : -1}));
+        if (c.result == R::Priced)
+            EXPECT_EQ(stored(id, "vieta").toString(), QStringLiteral("senas"));
+    }
+}
+
+TEST_F(ClassifiedDb, LockedOrderIsNotPricedBelowLevelThree)
+{
+    setOrder({{"locked", 1}});
+    const qint64 id = addDetail(0, {{"skelbimas", words(13)}}, {may(8)});
+    CurrentUser().accessLevel = 2;
+    EXPECT_EQ(recalc(id), R::Stopped);
+    EXPECT_EQ(dialogs.messages, std::vector<Shown>{warningOf(OrderRules::kLockedMessage)});
+    EXPECT_TRUE(pricesAre(id, {-1}));
+    EXPECT_TRUE(base().scalar(QStringLiteral("select nuolaidap from udatos where did=:id"), {{"id", id}}).isNull());
+
+    dialogs.clear();
+    CurrentUser().accessLevel = 3;
+    EXPECT_EQ(recalc(id), R::Priced);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(pricesAre(id, {2.6}));
 }
 
 TEST_F(ClassifiedDb, PlacementNamesTheSubRubric)

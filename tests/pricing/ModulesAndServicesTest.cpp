@@ -15,7 +15,7 @@ class DiscountFieldsDb : public PricingDb {};
 
 TEST_F(TextAdvertisingDb, WholeModulesPlusTheAreaBeyond)
 {
-    for (const auto& [area, price] : {std::pair{25.0, 70.0}, {10.0, 30.0}, {8.0, 0.0}, {15.5, 41.0}, {14.5, 39.0}}) {
+    for (const auto& [area, price] : {std::pair{25.0, 70.0}, {10.0, 30.0}, {8.0, 0.0}, {9.5, 30.0}, {9.6, 30.0}, {15.5, 41.0}, {14.5, 39.0}}) {
         SCOPED_TRACE(area);
         const qint64 id = addDetail(2, {{"plotas", area}}, {may(8)});
         EXPECT_EQ(recalc(id), R::Priced);
