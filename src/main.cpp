@@ -56,7 +56,10 @@ int main(int argc, char** argv)
     dialogs.setParent(&mainForm);
     mainForm.setSplash(splash);
     QObject::connect(&mainForm, &qav::TMainForm::finished, &app, &QApplication::quit, Qt::QueuedConnection);
-    mainForm.show();
+    if (mainForm.placed())
+        mainForm.show();
+    else
+        mainForm.showMaximized();
     const int rc = app.exec();
     delete splash; // still open when the start of the main window failed
     return rc;

@@ -2,6 +2,7 @@
 #include "app/Passwords.h"
 #include "app/windows/TMainForm.h"
 #include "app/windows/TfmLogin.h"
+#include "app/windows/TfmSplash.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TestDb.h"
 #include "data/Settings.h"
@@ -16,7 +17,9 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace qav::test {
@@ -76,7 +79,13 @@ TEST_F(MainWindow, ToolBarOrderAndHints)
                                   "Išdėstyti horizontaliai", "Išdėstyti vertikaliai", "Darbuotojai", "Media",
                                   "Klientai", "Užsakymai", "Užsakymų vykdymas",
                                   "Čia laikomi bendrai naudojamų dokumentų šablonai", "Pagalba"}));
-    EXPECT_TRUE(form.progressBar()->isHidden()) << "shown only during a program update";
+    form.resize(2000, 600); // wide enough that nothing overflows
+    form.show();
+    bar->layout()->activate();
+    EXPECT_FALSE(form.progressBar()->isVisible()) << "shown only during a program update";
+    form.setProgressVisible(true);
+    bar->layout()->activate();
+    EXPECT_TRUE(form.progressBar()->isVisible());
 }
 
 TEST_F(MainWindow, LevelRulesAndRefusals)
@@ -265,6 +274,66 @@ TEST_F(LoginDialogDb, CancelAndCloseButtonEndWithTagZero)
         EXPECT_EQ(Settings::read(QStringLiteral("Login"), QStringLiteral("Vardas")), QStringLiteral("Kitas"));
     }
     EXPECT_TRUE(m_dialogs.messages.empty());
+}
+
+} // namespace
+
+} // namespace qav::test
+
+namespace qav::test {
+
+namespace {
+
+class MainFormStartDb : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_dm = std::make_unique<TDM>();
+        m_dm->setDatabase(m_scratch->openAnother());
+        CurrentUser() = CurrentUserInfo{};
+        CurrentUser().fullName = QStringLiteral("Admin Administratorius");
+    }
+    void TearDown() override
+    {
+        m_dm.reset();
+        CurrentUser() = CurrentUserInfo{};
+        DbTest::TearDown();
+    }
+    std::unique_ptr<TDM> m_dm;
+    ScriptedDialogs m_dialogs;
+};
+
+TEST_F(MainFormStartDb, FinishesTheStartOrStopsWhereItFailed)
+{
+    for (bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "holiday without a month" : "clean start");
+        db().exec(QStringLiteral("DELETE FROM valst_sventes"));
+        db().exec(QStringLiteral("INSERT INTO valst_sventes (menuo, diena) VALUES (:m, 16)"), {{"m", failing ? QVariant() : QVariant(2)}});
+        m_dialogs.clear();
+        TMainForm form(*m_dm, m_dialogs);
+        auto* splash = new TfmSplash;
+        splash->show();
+        form.setSplash(splash);
+
+        form.FormStart();
+
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorvel QAV. Versija 1.41 (build 2024.10.01) Admin Administratorius"));
+        EXPECT_EQ(form.started(), !failing);
+        EXPECT_EQ(form.keepAliveTimer()->isActive(), !failing);
+        EXPECT_EQ(form.keepAliveTimer()->interval(), 30000);
+        EXPECT_EQ(splash->isVisible(), failing) << "the splash stays when the start fails";
+        EXPECT_EQ(m_dialogs.messages.size(), failing ? 1u : 0u);
+        if (!m_dialogs.messages.empty())
+            EXPECT_EQ(m_dialogs.messages.front().kind, Kind::Error);
+        EXPECT_TRUE(form.action(MenuEntry::About)->isEnabled()) << "the menus stay usable";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (failing)
+            delete splash;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -68,8 +69,13 @@ TMainForm::TMainForm(TDM& dm, Dialogs& dialogs, QWidget* parent) : QMainWindow(p
     installHandlers();
 
     const QByteArray geometry = QByteArray::fromBase64(Settings::read(QStringLiteral("MainForm"), QStringLiteral("Geometry")).toLatin1());
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
-        resize(1024, 700);
+    m_placed = !geometry.isEmpty() && restoreGeometry(geometry);
+    if (!m_placed) {
+        if (QScreen* scr = QApplication::primaryScreen())
+            setGeometry(scr->availableGeometry());
+        else
+            resize(1024, 700);
+    }
 }
 
 TMainForm::~TMainForm()
@@ -127,9 +133,8 @@ void TMainForm::buildToolBar()
     m_progress = new QProgressBar(bar);
     m_progress->setMaximumWidth(220);
     m_progress->setTextVisible(false);
-    QAction* progressAction = bar->addWidget(m_progress);
-    progressAction->setVisible(true);
-    m_progress->hide();
+    m_progressAction = bar->addWidget(m_progress);
+    m_progressAction->setVisible(false);
 }
 
 void TMainForm::installHandlers()
@@ -334,7 +339,7 @@ void TMainForm::updateProgram()
 {
     ProgramUpdate update(m_dialogs);
     m_progress->setValue(0);
-    m_progress->show();
+    setProgressVisible(true);
     update.onProgress = [this](qint64 done, qint64 total) {
         if (total > 0) {
             m_progress->setMaximum(int(qMin<qint64>(total, INT_MAX)));
@@ -344,6 +349,11 @@ void TMainForm::updateProgram()
     };
     if (update.updateProgram())
         close();
+}
+
+void TMainForm::setProgressVisible(bool on)
+{
+    m_progressAction->setVisible(on);
 }
 
 void TMainForm::remoteHelp()

@@ -33,6 +33,8 @@ public:
     QMenu* menu(const QString& caption) const { return m_menus.value(caption); }
     QMdiArea* mdiArea() const { return m_mdi; }
     QProgressBar* progressBar() const { return m_progress; }
+    // The progress bar after the tool buttons, shown only during a program update.
+    void setProgressVisible(bool on);
     QTimer* keepAliveTimer() const { return m_keepAlive; }
     Dialogs& dialogs() { return m_dialogs; }
     TDM& dm() { return m_dm; }
@@ -40,6 +42,8 @@ public:
     // The splash window the start closes when it has finished.
     void setSplash(TfmSplash* splash);
     bool started() const { return m_started; }
+    // False until the window has a placement of its own from an earlier run.
+    bool placed() const { return m_placed; }
 
     // What an entry opens. Entries without a handler stay disabled.
     void setHandler(MenuEntry e, std::function<void()> open);
@@ -82,6 +86,7 @@ private:
     Dialogs& m_dialogs;
     QMdiArea* m_mdi;
     QProgressBar* m_progress;
+    QAction* m_progressAction;
     QTimer* m_keepAlive;
     QPointer<TfmSplash> m_splash;
     QHash<MenuEntry, QAction*> m_actions;
@@ -92,6 +97,7 @@ private:
     QSet<MenuEntry> m_openSingles;
     bool m_shown = false;
     bool m_started = false;
+    bool m_placed = false;
 };
 
 } // namespace qav

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,12 +76,16 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
 
     auto* test = new QPushButton(QStringLiteral("Tikrinti"), this);
     test->setAutoDefault(false);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(test, QDialogButtonBox::ActionRole);
-    QPushButton* ok = buttons->addButton(QStringLiteral("Gerai"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Atšaukti"), QDialogButtonBox::RejectRole);
+    test->setToolTip(QStringLiteral("Patikrinti, ar pavyksta prisijungti"));
+    auto* ok = new QPushButton(QStringLiteral("Gerai"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Atšaukti"), this);
     ok->setDefault(true);
     cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(test);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_sqlite);
@@ -90,7 +93,7 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     layout->addSpacing(6);
     layout->addWidget(m_pages);
     layout->addStretch();
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 
     setTabOrder(m_sqlite, m_server);
     setTabOrder(m_server, m_file);
@@ -108,8 +111,8 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     connect(m_sqlite, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
     connect(m_browse, &QPushButton::clicked, this, &TfmConnection::chooseFile);
     connect(test, &QPushButton::clicked, this, &TfmConnection::TestBtnClick);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfmConnection::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfmConnection::reject);
+    connect(ok, &QPushButton::clicked, this, &TfmConnection::accept);
+    connect(cancel, &QPushButton::clicked, this, &TfmConnection::reject);
 
     load(current);
     setMinimumWidth(520);
@@ -126,6 +129,9 @@ void TfmConnection::load(const QString& current)
     if (cs.backend == Backend::SQLite) {
         m_file->setText(QDir::toNativeSeparators(cs.database));
         m_sqlite->setChecked(true);
+        // what a server connection usually looks like
+        m_host->setText(QStringLiteral("localhost"));
+        m_database->setText(QStringLiteral("qav"));
     } else {
         m_host->setText(cs.server);
         m_port->setValue(cs.port);

@@ -42,6 +42,7 @@ TfmLogin::TfmLogin(TDM& dm, Dialogs& dialogs, QWidget* parent)
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("Slaptazodis"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     m_ok = new QPushButton(QStringLiteral("Toliau"), this);
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Atšaukti"), this);
