@@ -323,7 +323,13 @@ void TMainForm::FormStart()
 
 void TMainForm::keepAlive()
 {
+    // Qt timers also fire inside modal loops; the old timer did not, and a lost
+    // connection must not stack one error box on another.
+    if (QApplication::activeModalWidget())
+        return;
+    m_keepAlive->stop();
     guarded(m_dialogs, [&] { m_dm.db().query(QStringLiteral("select * from db_info")); });
+    m_keepAlive->start();
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)
