@@ -59,6 +59,15 @@ void Dataset::open()
     if (onCalcFields && !m_calcDefs.empty())
         for (int i = 0; i < n; ++i)
             calcRow(i);
+    if (!m_filterText.isEmpty()) {
+        // the filter names columns: bind it again to this result's columns
+        try {
+            m_filterExpr = FilterExpression::parse(m_filterText, *this);
+        } catch (const ConfigError&) {
+            m_filterText.clear();
+            m_filterExpr.reset();
+        }
+    }
     rebuildView();
     m_pos = m_view.empty() ? -1 : 0;
     m_bof = true;

@@ -1,5 +1,6 @@
 #include "data/Settings.h"
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace qav {
 
@@ -16,8 +17,9 @@ std::unique_ptr<QSettings> Settings::open()
     if (!overridePath().isEmpty())
         return std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
     if (QStandardPaths::isTestModeEnabled()) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        return std::make_unique<QSettings>(dir + QStringLiteral("/qav-test.ini"), QSettings::IniFormat);
+        // one file per test process, gone when it ends: runs in parallel never share it
+        static QTemporaryDir dir;
+        return std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     }
     return std::make_unique<QSettings>(QStringLiteral("Dorvel Software"), QStringLiteral("QAV"));
 }
