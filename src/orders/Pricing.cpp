@@ -168,8 +168,13 @@ Pricing::Result Pricing::RecalcBtnClick()
     Result result = Result::Failed;
     Busy busy(m_hooks);
     guarded(m_dialogs, [&] {
-        Run run(*this, busy);
-        result = run.recalc();
+        try {
+            Run run(*this, busy);
+            result = run.recalc();
+        } catch (...) {
+            busy.off(); // the normal cursor over the error message
+            throw;
+        }
     });
     return result;
 }

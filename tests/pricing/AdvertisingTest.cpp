@@ -133,6 +133,25 @@ TEST_F(AdvertisingDb, SpecialPriceRepairedFromTheTariffWhenBelowACent)
     }
 }
 
+TEST_F(AdvertisingDb, ShowsThePricesPageAndAlwaysRestoresTheCursor)
+{
+    QStringList seen;
+    Pricing hooked(dm, dialogs,
+                   {[&] { seen << QStringLiteral("Kainos"); }, [&](bool busy) { seen << (busy ? "busy" : "normal"); }});
+    const qint64 priced = addDetail(1, {{"plotas", 100}}, {may(8)});
+    load(priced);
+    EXPECT_EQ(hooked.RecalcBtnClick(), R::Priced);
+    EXPECT_EQ(seen, (QStringList{"busy", "Kainos", "normal"}));
+
+    seen.clear();
+    setContract({{"reantkainis2", QVariant()}});
+    const qint64 failing = addDetail(1, {{"plotas", 100}, {"spalvota", 1}}, {may(8)});
+    load(failing);
+    EXPECT_EQ(hooked.RecalcBtnClick(), R::Failed);
+    EXPECT_EQ(seen, (QStringList{"busy", "normal"}));
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
 TEST_F(AdvertisingDb, NoContractWarning)
 {
     setOrder({{"data", QDateTime(QDate(2023, 12, 31), QTime(0, 0))}});
