@@ -548,35 +548,15 @@ void Dataset::runCalc(bool buffer)
 
 void Dataset::insert()
 {
-    if (!isOpen())
-        throw DbError(QStringLiteral("Duomenų rinkinys %1 neatidarytas.").arg(m_name));
-    if (isEditing())
-        post();
-    if (beforeInsert)
-        beforeInsert(*this);
-    if (beforeScroll)
-        beforeScroll(*this);
-    const int phys = m_store->appendRow();
-    const int at = m_pos < 0 ? 0 : m_pos;
-    m_insertAt = at;
-    // the new row shows in both orders at the same place
-    const uint32_t before = m_pos >= 0 ? m_view[size_t(m_pos)] : UINT32_MAX;
-    auto itAll = before == UINT32_MAX ? m_all.end() : std::find(m_all.begin(), m_all.end(), before);
-    m_all.insert(itAll, uint32_t(phys));
-    m_view.insert(m_view.begin() + at, uint32_t(phys));
-    m_pos = at;
-    m_buffer.assign(size_t(m_store->columnCount()), QVariant());
-    m_changed.assign(size_t(m_store->columnCount()), false);
-    m_state = State::Insert;
-    m_eof = m_bof = false;
-    if (afterInsert)
-        afterInsert(*this);
-    runCalc(true);
-    notifyChanged();
-    scrolled();
+    startInsert(false);
 }
 
 void Dataset::append()
+{
+    startInsert(true);
+}
+
+void Dataset::startInsert(bool atEnd)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("Duomenų rinkinys %1 neatidarytas.").arg(m_name));
@@ -587,9 +567,18 @@ void Dataset::append()
     if (beforeScroll)
         beforeScroll(*this);
     const int phys = m_store->appendRow();
-    m_all.push_back(uint32_t(phys));
-    m_view.push_back(uint32_t(phys));
-    m_pos = int(m_view.size()) - 1;
+    if (atEnd || m_pos < 0) {
+        // the new row shows in both orders at the same place
+        if (atEnd || m_all.empty())
+            m_all.push_back(uint32_t(phys));
+        else
+            m_all.insert(m_all.begin(), uint32_t(phys));
+        m_pos = atEnd ? int(m_view.size()) : 0;
+    } else {
+        const uint32_t before = m_view[size_t(m_pos)];
+        m_all.insert(std::find(m_all.begin(), m_all.end(), before), uint32_t(phys));
+    }
+    m_view.insert(m_view.begin() + m_pos, uint32_t(phys));
     m_insertAt = m_pos;
     m_buffer.assign(size_t(m_store->columnCount()), QVariant());
     m_changed.assign(size_t(m_store->columnCount()), false);

@@ -147,6 +147,7 @@ private:
         QString name;
         FieldType type;
     };
+    void startInsert(bool atEnd);
     int requireColumn(const QString& column) const;
     QVariant readCell(int c) const;
     const QVariant& bufferValue(int c) const;
