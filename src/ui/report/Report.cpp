@@ -222,13 +222,13 @@ QPageLayout Report::pageLayout() const
     return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-QFont Report::makeFont(const FontSpec& spec) const
+QFont Report::makeFont(const FontStyle& style) const
 {
-    QFont f(spec.family.isEmpty() ? fontFamily : spec.family);
-    f.setPointSizeF(spec.pointSize > 0 ? spec.pointSize : fontSize);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(style.family.isEmpty() ? fontFamily : style.family);
+    f.setPointSizeF(style.pointSize > 0 ? style.pointSize : fontSize);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
     // Metrics measured once must hold on every device: no hinting.
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;

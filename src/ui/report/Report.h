@@ -52,7 +52,7 @@ public:
 
 using ValueFn = std::function<QVariant(const Context&)>;
 
-struct FontSpec {
+struct FontStyle {
     QString family;       // empty: the report's family
     double pointSize = 0; // 0: the report's size
     bool bold = false;
@@ -75,7 +75,7 @@ public:
     QString mask;            // display mask for numbers ("#,##0.00")
     QStringList blankTexts;  // a printed text equal to one of these prints empty
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    FontSpec font;
+    FontStyle font;
     QColor color = Qt::black;
     bool wrap = false;       // break long text into lines inside the width
     bool stretch = false;    // grow downward to fit the whole text (the band grows too)
@@ -179,7 +179,7 @@ public:
     QSizeF pageSizeMm() const;
     double bodyWidthMm() const { return pageSizeMm().width() - margins.left() - margins.right(); }
     QPageLayout pageLayout() const;
-    QFont makeFont(const FontSpec& spec) const;
+    QFont makeFont(const FontStyle& style) const;
 
 private:
     std::shared_ptr<const RowSource> m_source;
