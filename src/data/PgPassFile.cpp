@@ -42,7 +42,8 @@ bool fieldMatches(const QString& pattern, const QString& value)
 
 QStringList keyOf(const ConnectionString& cs)
 {
-    return {cs.server, QString::number(cs.port), cs.database, cs.user};
+    // libpq logs in as the operating-system user when none is given
+    return {cs.server, QString::number(cs.port), cs.database, cs.user.isEmpty() ? qEnvironmentVariable("USER") : cs.user};
 }
 } // namespace
 

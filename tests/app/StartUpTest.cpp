@@ -1,4 +1,4 @@
-#include "app/PgPass.h"
+#include "data/PgPassFile.h"
 #include "app/StartUp.h"
 #include "common/ScriptedDialogs.h"
 #include "data/Database.h"
@@ -120,8 +120,8 @@ TEST(PgPassFile, ReplacesItsLineEscapesAndKeepsTheFilePrivate)
         f.write("kitas:5432:*:jonas:senas\n");
     }
     ConnectionString cs = ConnectionString::parse(QStringLiteral("Driver=PostgreSQL;Server=db.agentura.lt;Port=5433;Database=qav;User=ona"));
-    PgPass::store(cs, QStringLiteral("pirmas"));
-    PgPass::store(cs, QStringLiteral("a:b\\c"));
+    PgPassFile::store(cs, QStringLiteral("pirmas"));
+    PgPassFile::store(cs, QStringLiteral("a:b\\c"));
     qunsetenv("PGPASSFILE");
 
     QFile f(file);

@@ -1,5 +1,5 @@
 #include "app/windows/TfmConnection.h"
-#include "app/PgPass.h"
+#include "data/PgPassFile.h"
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
@@ -204,7 +204,7 @@ void TfmConnection::accept()
     try {
         const ConnectionString cs = ConnectionString::parse(r.text);
         if (cs.backend == Backend::PostgreSQL && m_remember->isChecked() && !r.password.isEmpty())
-            PgPass::store(cs, r.password);
+            PgPassFile::store(cs, r.password);
     } catch (const DbError& e) {
         m_dialogs.error(e.text());
         return;
