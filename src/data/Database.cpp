@@ -617,103 +617,120 @@ std::unique_ptr<RowStore> Database::runPg(const QByteArray& sql, const QVariantL
         lengths.push_back(int(b.bytes.size()));
         formats.push_back(b.kind == Bound::Blob ? 1 : 0);
     }
-    auto execOnce = [&]() {
-        return PQexecParams(m_pg, sql.constData(), int(bound.size()), types.data(), ptrs.data(), lengths.data(),
-                            formats.data(), 0);
+    // Rows arrive one at a time (single-row mode), so a large list never sits in
+    // memory twice: once in libpq's result and once in ours.
+    struct Outcome {
+        std::unique_ptr<RowStore> rows;
+        QString error;
+        qint64 affected = 0;
     };
-    PGresult* res = execOnce();
-    ExecStatusType st = PQresultStatus(res);
-    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && PQstatus(m_pg) == CONNECTION_BAD) {
+    auto execOnce = [&]() {
+        Outcome out;
+        out.rows = std::make_unique<RowStore>();
+        if (!PQsendQueryParams(m_pg, sql.constData(), int(bound.size()), types.data(), ptrs.data(), lengths.data(),
+                               formats.data(), 0)) {
+            out.error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+            return out;
+        }
+        PQsetSingleRowMode(m_pg);
+        std::vector<Oid> oids;
+        bool columnsKnown = false;
+        while (PGresult* res = PQgetResult(m_pg)) {
+            const ExecStatusType st = PQresultStatus(res);
+            if ((st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) && !columnsKnown && out.error.isEmpty()) {
+                const int ncol = PQnfields(res);
+                for (int c = 0; c < ncol; ++c) {
+                    oids.push_back(PQftype(res, c));
+                    out.rows->addColumn(QString::fromUtf8(PQfname(res, c)), typeFromOid(oids.back()));
+                }
+                columnsKnown = true;
+            }
+            if (st == PGRES_SINGLE_TUPLE && wantRows && out.error.isEmpty()) {
+                try {
+                    appendPgRow(*out.rows, res, oids);
+                } catch (const DbError& e) {
+                    out.error = e.text();
+                }
+            } else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                const char* n = PQcmdTuples(res);
+                if (n && *n)
+                    out.affected = QByteArray(n).toLongLong();
+            } else if (st != PGRES_SINGLE_TUPLE && out.error.isEmpty()) {
+                out.error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+                if (out.error.isEmpty())
+                    out.error = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+            }
+            PQclear(res);
+        }
+        return out;
+    };
+    Outcome out = execOnce();
+    if (!out.error.isEmpty() && PQstatus(m_pg) == CONNECTION_BAD) {
         // The server went away (a restart): reconnect once. Only a read outside a
         // transaction is safe to repeat; anything else reports the failure.
         const bool canRetry = wantRows && m_depth == 0 && sql.trimmed().left(6).toUpper() == "SELECT";
-        PQclear(res);
-        res = nullptr;
         PQreset(m_pg);
-        if (PQstatus(m_pg) == CONNECTION_OK) {
-            m_depth = 0;
-            setupSession();
-            if (canRetry) {
-                res = execOnce();
-                st = PQresultStatus(res);
-            }
-        }
-        if (!res)
+        if (PQstatus(m_pg) != CONNECTION_OK)
             throw DbError(QStringLiteral("Ryšys su duomenų baze nutrūko: %1").arg(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()));
+        m_depth = 0;
+        setupSession();
+        if (!canRetry)
+            throw DbError(QStringLiteral("Ryšys su duomenų baze nutrūko ir atkurtas; veiksmas neatliktas: %1").arg(out.error));
+        out = execOnce();
     }
-    struct Clear {
-        PGresult* r;
-        ~Clear() { PQclear(r); }
-    } clr{res};
-    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-        QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-        if (msg.isEmpty())
-            msg = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
-        throw DbError(msg);
-    }
-    if (affected) {
-        const char* n = PQcmdTuples(res);
-        *affected = (n && *n) ? QByteArray(n).toLongLong() : 0;
-    }
-    auto rows = std::make_unique<RowStore>();
-    if (st != PGRES_TUPLES_OK)
-        return rows;
-    const int ncol = PQnfields(res);
-    const int nrow = PQntuples(res);
-    std::vector<Oid> oids(static_cast<size_t>(ncol));
+    if (!out.error.isEmpty())
+        throw DbError(out.error);
+    if (affected)
+        *affected = out.affected;
+    out.rows->shrink();
+    return std::move(out.rows);
+}
+
+void Database::appendPgRow(RowStore& rows, pg_result* res, const std::vector<unsigned int>& oids)
+{
+    const int r = rows.appendRow();
+    const int ncol = int(oids.size());
     for (int c = 0; c < ncol; ++c) {
-        oids[size_t(c)] = PQftype(res, c);
-        rows->addColumn(QString::fromUtf8(PQfname(res, c)), typeFromOid(oids[size_t(c)]));
-    }
-    if (!wantRows)
-        return rows;
-    rows->reserve(nrow);
-    for (int i = 0; i < nrow; ++i) {
-        const int r = rows->appendRow();
-        for (int c = 0; c < ncol; ++c) {
-            if (PQgetisnull(res, i, c))
-                continue;
-            const char* v = PQgetvalue(res, i, c);
-            const int len = PQgetlength(res, i, c);
-            switch (rows->column(c).type) {
-            case FieldType::Integer:
-                rows->setInt(r, c, oids[size_t(c)] == 16 ? (v[0] == 't' ? 1 : 0) : parseInt(v));
-                break;
-            case FieldType::Float:
-            case FieldType::Money:
-                rows->setDouble(r, c, std::strtod(v, nullptr));
-                break;
-            case FieldType::DateTime: {
-                int64_t ms = 0;
-                if (!RowStore::parseDateTime(v, size_t(len), ms))
-                    throw DbError(QStringLiteral("Stulpelyje %1 netinkama data: „%2“.").arg(rows->column(c).name, QString::fromUtf8(v)));
-                rows->setDateTimeMs(r, c, ms);
-                break;
+        if (PQgetisnull(res, 0, c))
+            continue;
+        const char* v = PQgetvalue(res, 0, c);
+        const int len = PQgetlength(res, 0, c);
+        switch (rows.column(c).type) {
+        case FieldType::Integer:
+            rows.setInt(r, c, oids[size_t(c)] == 16 ? (v[0] == 't' ? 1 : 0) : parseInt(v));
+            break;
+        case FieldType::Float:
+        case FieldType::Money:
+            rows.setDouble(r, c, std::strtod(v, nullptr));
+            break;
+        case FieldType::DateTime: {
+            int64_t ms = 0;
+            if (!RowStore::parseDateTime(v, size_t(len), ms))
+                throw DbError(QStringLiteral("Stulpelyje %1 netinkama data: „%2“.").arg(rows.column(c).name, QString::fromUtf8(v)));
+            rows.setDateTimeMs(r, c, ms);
+            break;
+        }
+        case FieldType::Bytes: {
+            // text format: "\x" followed by hex digits
+            QByteArray out;
+            if (len >= 2 && v[0] == '\\' && v[1] == 'x') {
+                out.resize((len - 2) / 2);
+                for (int k = 0; k < out.size(); ++k)
+                    out[k] = char(hexVal(v[2 + 2 * k]) << 4 | hexVal(v[3 + 2 * k]));
+            } else {
+                size_t n = 0;
+                unsigned char* un = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+                out = QByteArray(reinterpret_cast<const char*>(un), qsizetype(n));
+                PQfreemem(un);
             }
-            case FieldType::Bytes: {
-                // text format: "\x" followed by hex digits
-                QByteArray out;
-                if (len >= 2 && v[0] == '\\' && v[1] == 'x') {
-                    out.resize((len - 2) / 2);
-                    for (int k = 0; k < out.size(); ++k)
-                        out[k] = char(hexVal(v[2 + 2 * k]) << 4 | hexVal(v[3 + 2 * k]));
-                } else {
-                    size_t n = 0;
-                    unsigned char* un = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
-                    out = QByteArray(reinterpret_cast<const char*>(un), qsizetype(n));
-                    PQfreemem(un);
-                }
-                rows->setText(r, c, out.constData(), size_t(out.size()));
-                break;
-            }
-            default:
-                rows->setText(r, c, v, size_t(len));
-                break;
-            }
+            rows.setText(r, c, out.constData(), size_t(out.size()));
+            break;
+        }
+        default:
+            rows.setText(r, c, v, size_t(len));
+            break;
         }
     }
-    rows->shrink();
-    return rows;
 }
 
 } // namespace qav

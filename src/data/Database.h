@@ -4,9 +4,11 @@
 #include <QSqlDatabase>
 #include <QVariantMap>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct pg_conn;
+struct pg_result;
 
 namespace qav {
 
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<RowStore> run(const QString& sql, const Params& params, bool wantRows, qint64* affected);
     std::unique_ptr<RowStore> runSqlite(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected);
     std::unique_ptr<RowStore> runPg(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected);
+    static void appendPgRow(RowStore& rows, pg_result* res, const std::vector<unsigned int>& oids);
 
     ConnectionString m_cs;
     QString m_connName;
