@@ -100,6 +100,26 @@ void TDM::refresh(Dataset& ds, const QString& newSql)
     ds.open();
 }
 
+void TDM::OpenClientCard(qint64 clientId, const std::function<void()>& showCard)
+{
+    if (clientId <= 0)
+        return;
+    KlientaiTB.close();
+    KlientaiTB.setSql(QStringLiteral("select * from klientai where id=:id"));
+    KlientaiTB.setParam(QStringLiteral("id"), clientId);
+    KlientaiTB.open();
+    try {
+        TarptSutTB.close();
+        TarptSutTB.setSql(QStringLiteral("select * from sut_su_partn where pid=:pid order by iki desc"));
+        TarptSutTB.setParam(QStringLiteral("pid"), KlientaiTB.isEmpty() ? QVariant(clientId) : KlientaiTB.value(QStringLiteral("id")));
+        TarptSutTB.open();
+    } catch (const DbError&) {
+        // the card opens without the partner contracts
+    }
+    if (showCard)
+        showCard();
+}
+
 void TDM::closeAll()
 {
     for (Dataset* d : m_all)

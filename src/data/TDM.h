@@ -2,6 +2,7 @@
 #include "data/CurrentUser.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     // Close and open again, optionally with a new statement.
     void refresh(Dataset& ds, const QString& newSql = {});
     void closeAll();
+
+    // Loads one client into KlientaiTB and its partner contracts into TarptSutTB, then
+    // calls showCard (the client card window). An id of 0 or less does nothing.
+    // A failure reading the contracts is ignored; the card still opens.
+    void OpenClientCard(qint64 clientId, const std::function<void()>& showCard);
 
     Dataset VadybADS, VadybSelectADS, Vadyb_login, KlientaiTB, TarpViewTB, TarpininkaiTB, InfoTB, SventeTB,
         SKgrupeTB, SkelbikasTB, SelectMediaTB, PaieskaTB2, IkainiaiTB, IkainiaiPlociaiTB, SkikainTB, SKNuolaidosTB,
