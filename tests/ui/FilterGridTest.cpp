@@ -53,8 +53,12 @@ TEST(FilterGridExpression, ColumnsJoinWithAndInTheOrderTheyWereFirstFilled)
               QStringLiteral("pavadinimas  LIKE '*jon*' AND kterminas >=100 "));
     EXPECT_EQ(buildFilterExpression({{"kterminas", FieldType::Integer, "="}, {"miestas", FieldType::Text, " "}}),
               QString());
+    // "!" is the whole filter while it stays, wherever it stands in the list
+    const QString emptyName = QStringLiteral("pavadinimas is null or pavadinimas = ''");
     EXPECT_EQ(buildFilterExpression({{"kterminas", FieldType::Integer, "5"}, {"pavadinimas", FieldType::Text, " ! "}}),
-              QStringLiteral("kterminas =5 AND pavadinimas is null or pavadinimas = '' "));
+              emptyName);
+    EXPECT_EQ(buildFilterExpression({{"pavadinimas", FieldType::Text, "!"}, {"kterminas", FieldType::Integer, "5"}}),
+              emptyName);
 }
 
 TEST(FilterGridExpression, DelphiColoursAreBlueGreenRed)
@@ -151,7 +155,10 @@ TEST_F(FilterGridDb, TypedTextsNarrowTheRowsAlreadyRead)
         {{{Term, "abc"}}, all, {"", "", ""}},
         // "!" shows the rows whose value is empty
         {{{Name, "!"}}, {5, 6}, {"!", "", ""}},
-        {{{Term, ">=100"}, {Name, "!"}}, {6}, {"!", ">=100", ""}},
+        // ... and the other cells are ignored while it stays, in either order
+        {{{Term, ">=100"}, {Name, "!"}}, {5, 6}, {"!", ">=100", ""}},
+        {{{Name, "!"}, {Term, ">=100"}}, {5, 6}, {"!", ">=100", ""}},
+        {{{Term, ">=100"}, {Name, "!"}, {Name, ""}}, {1, 3, 4, 6}, {"", ">=100", ""}},
     };
     for (const Case& c : cases) {
         grid->clearFilters();

@@ -45,19 +45,19 @@ QString filterCondition(const QString& typed, FieldType type)
 
 QString buildFilterExpression(const QList<GridFilterEntry>& entries)
 {
+    // While a cell holds "!", its column's empty-value test is the whole filter: joined
+    // to other conditions its "or" would bind tighter than their "AND".
+    for (const GridFilterEntry& e : entries)
+        if (e.text.trimmed() == QLatin1String("!"))
+            return QStringLiteral("%1 is null or %1 = ''").arg(e.field);
     QString expr;
     for (const GridFilterEntry& e : entries) {
-        const QString text = e.text.trimmed();
-        QString condition;
-        if (text == QLatin1String("!"))
-            condition = QStringLiteral("%1 is null or %1 = ''").arg(e.field);
-        else if (const QString c = filterCondition(text, e.type); !c.isEmpty())
-            condition = e.field + u' ' + c;
-        if (condition.isEmpty())
+        const QString c = filterCondition(e.text, e.type);
+        if (c.isEmpty())
             continue;
         if (!expr.isEmpty())
             expr += QLatin1String("AND ");
-        expr += condition + u' ';
+        expr += e.field + u' ' + c + u' ';
     }
     return expr;
 }

@@ -23,7 +23,8 @@ struct GridFilterEntry {
 QString filterCondition(const QString& text, FieldType type);
 
 // The dataset filter expression of the whole list, conditions joined by AND in the
-// order of the list. A text of exactly "!" tests its column for an empty value.
+// order of the list. A text of exactly "!" tests its column for an empty value, and the
+// other cells are ignored while it stays.
 QString buildFilterExpression(const QList<GridFilterEntry>& entries);
 
 // A Delphi TColor (0x00BBGGRR) as a colour; the system colour clWindow as the palette's
