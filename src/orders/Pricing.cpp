@@ -26,10 +26,16 @@ std::optional<double> number(const Dataset& ds, const QString& col)
     return ds.asFloat(col);
 }
 
-// A 0/1 check box; empty counts as not ticked.
+// Equal to `v`; an empty value equals no number.
+bool is(const Dataset& ds, const QString& col, double v)
+{
+    return !ds.isNull(col) && ds.asFloat(col) == v;
+}
+
+// A 0/1 check box ticked.
 bool flag(const Dataset& ds, const QString& col)
 {
-    return !ds.isNull(col) && ds.asFloat(col) == 1.0;
+    return is(ds, col, 1.0);
 }
 
 // An empty value is less than any number.
@@ -113,6 +119,70 @@ void amountToPercent(Dataset& det)
     }
 }
 
+// One compounding percentage of an advertisement date: taken when the detail's option
+// is set (on its weekday only, if `day` is given), from the contract column. An empty
+// percentage skips the step or fails the recalculation, as each step is known to do.
+struct PercentStep {
+    const char* option;
+    const char* column;
+    int day; // 0: every day; 5 Friday, 6 Saturday
+    bool surcharge;
+    bool emptyFails;
+};
+
+// Advertising.
+const PercentStep kAdvertisingSteps[] = {
+    {"papildoma_spalva", "reantkainis1", 0, true, true},
+    {"politine_reklama", "reantkainis6", 0, true, true},
+    {"spalvota", "reantkainis2", 0, true, true},
+    {"penktadienio_numeris", "reantkainis5", 5, true, false},
+    {"sestadienio_numeris", "reantkainis3", 6, true, false},
+    {"paryskintas", "reantkainis4", 0, true, false},
+    {"isankstinis_apm", "renuolaida1", 0, false, false},
+    {"yra_maketas", "renuolaida2", 0, false, false},
+    {"akcija", "renuolaida3", 0, false, false},
+    {"renuolaida4", "renuolaida4", 0, false, false},
+};
+
+// Text advertising: no political surcharge.
+const PercentStep kTextAdvertisingSteps[] = {
+    {"papildoma_spalva", "reantkainis1", 0, true, false},
+    {"spalvota", "reantkainis2", 0, true, false},
+    {"penktadienio_numeris", "reantkainis5", 5, true, false},
+    {"sestadienio_numeris", "reantkainis3", 6, true, false},
+    {"paryskintas", "reantkainis4", 0, true, false},
+    {"isankstinis_apm", "renuolaida1", 0, false, true},
+    {"yra_maketas", "renuolaida2", 0, false, true},
+    {"akcija", "renuolaida3", 0, false, true},
+    {"renuolaida4", "renuolaida4", 0, false, true},
+};
+
+// The fixed place is any positive choice of its radio group; the other options are check boxes.
+bool optionSet(const Dataset& det, const QString& option)
+{
+    if (option == QLatin1String("paryskintas"))
+        return greater(number(det, option), 0.0);
+    return flag(det, option);
+}
+
+template <size_t N>
+double applySteps(double p, const Dataset& det, const Dataset& t, int dayOfWeek, const PercentStep (&steps)[N])
+{
+    for (const PercentStep& s : steps) {
+        if ((s.day != 0 && s.day != dayOfWeek) || !optionSet(det, QString::fromLatin1(s.option)))
+            continue;
+        const QString c = QString::fromLatin1(s.column);
+        if (t.isNull(c)) {
+            if (s.emptyFails)
+                throw DbError(QStringLiteral("Sutartyje nenurodytas procentas (%1).").arg(c));
+            continue;
+        }
+        const double r = t.asFloat(c);
+        p = s.surcharge ? p + p * r / 100.0 : p - p * r / 100.0;
+    }
+    return p;
+}
+
 } // namespace
 
 // One run of the recalculation on the current detail.
@@ -130,14 +200,26 @@ public:
 private:
     bool placement(int type);
     std::unique_ptr<Dataset> lookup(const QString& view);
+    std::unique_ptr<Dataset> tariff(const QString& view, const QString& noContract);
+    void repairPrice(const Dataset& t, const QString& detailCol, const QString& tariffCol);
     bool redakcija();
+    void setCommission(const Dataset& t, const QString& col);
     void reloadDates();
     void saveDate(double price);
-    double percentStep(double p, const Dataset& t, const char* col, bool surcharge, bool emptyFails);
+    void addDate(double p);
     double unitPrice(const Dataset& t, const char* detailCol, const char* tariffCol);
+    bool volumeDiscountApplies();
+    void takeVolumePercent(const RowStore& rows);
     void volumeDiscount(const Dataset& t);
+    void clearNoDiscounts();
+    void offeredDiscount();
+    void discountToDates();
+    void showPricesPage();
 
     Result classified();
+    template <size_t N>
+    Result byArea(const QString& view, const QString& noContract, const PercentStep (&steps)[N],
+                  const std::function<double(const Dataset&)>& basePrice);
     Result advertising();
     Result textAdvertising();
     Result services();
@@ -154,7 +236,8 @@ private:
     Dataset& m_det;
     Dataset& m_dates;
     Dataset& m_order;
-    bool m_special = false;
+    bool m_special = false; // spec_kaina = 1: the detail's own prices
+    bool m_plain = false;   // spec_kaina = 0: volume and offered discounts apply
     QVariant m_orderDate;
     double m_sum = 0; // S
     double m_volume = 0; // v
@@ -239,12 +322,20 @@ void Pricing::Run::reloadDates()
     m_dates.open();
 }
 
+// A new database leaves the setting empty: only a ticked box keeps the detail's commission.
 bool Pricing::Run::redakcija()
 {
     Dataset& info = m_dm.InfoTB;
     if (!info.isOpen())
         info.open();
     return flag(info, QStringLiteral("redakcija"));
+}
+
+void Pricing::Run::setCommission(const Dataset& t, const QString& col)
+{
+    ensureEdit(m_det);
+    if (!redakcija())
+        m_det.setValue(QStringLiteral("komisas"), t.value(col));
 }
 
 std::unique_ptr<Dataset> Pricing::Run::lookup(const QString& view)
@@ -270,6 +361,7 @@ Pricing::Result Pricing::Run::recalc()
         return Result::Stopped;
     }
     m_special = flag(m_order, QStringLiteral("spec_kaina"));
+    m_plain = !m_special;
     m_orderDate = m_order.value(QStringLiteral("data"));
     const bool datesOpen = m_dates.isOpen();
     if (datesOpen)
@@ -384,18 +476,27 @@ void Pricing::Run::saveDate(double price)
     m_dates.post();
 }
 
-// A compounding percentage of the running price. An empty percentage either skips the
-// step or fails the recalculation, as each step of the contract is known to do.
-double Pricing::Run::percentStep(double p, const Dataset& t, const char* col, bool surcharge, bool emptyFails)
+// A date's price is rounded once, after all its surcharges and discounts.
+void Pricing::Run::addDate(double p)
 {
-    const QString c = QString::fromLatin1(col);
-    if (t.isNull(c)) {
-        if (emptyFails)
-            throw DbError(QStringLiteral("Sutartyje nenurodytas procentas (%1).").arg(c));
-        return p;
-    }
-    const double r = t.asFloat(c);
-    return surcharge ? p + p * r / 100.0 : p - p * r / 100.0;
+    p = RoundHalfUp(p, 3);
+    m_sum += p;
+    saveDate(p);
+}
+
+std::unique_ptr<Dataset> Pricing::Run::tariff(const QString& view, const QString& noContract)
+{
+    std::unique_ptr<Dataset> t = lookup(view);
+    if (!t)
+        m_dialogs.warning(noContract);
+    return t;
+}
+
+void Pricing::Run::repairPrice(const Dataset& t, const QString& detailCol, const QString& tariffCol)
+{
+    ensureEdit(m_det);
+    if (needsRepair(m_det, detailCol))
+        m_det.setValue(detailCol, t.value(tariffCol));
 }
 
 // The detail's own price with special prices, the tariff's without. An empty or
@@ -405,61 +506,94 @@ double Pricing::Run::unitPrice(const Dataset& t, const char* detailCol, const ch
     return m_special ? m_det.asFloat(QString::fromLatin1(detailCol)) : t.asFloat(QString::fromLatin1(tariffCol));
 }
 
+bool Pricing::Run::volumeDiscountApplies()
+{
+    return m_plain && !flag(m_det, QStringLiteral("nera_nuolaidu"));
+}
+
+// v is the percentage of the last row (the rows come in ascending threshold).
+void Pricing::Run::takeVolumePercent(const RowStore& rows)
+{
+    if (rows.rowCount() == 0)
+        return;
+    const int last = rows.rowCount() - 1;
+    if (rows.isNull(last, 0))
+        throw DbError(QStringLiteral("Nuolaidų lentelėje nenurodytas procentas."));
+    m_volume = rows.value(last, 0).toDouble();
+}
+
+// Advertising and text advertising: by number of dates or by amount, as the contract says.
 void Pricing::Run::volumeDiscount(const Dataset& t)
 {
-    if (m_special || flag(m_det, QStringLiteral("nera_nuolaidu")))
+    if (!volumeDiscountApplies() || t.isNull(QStringLiteral("renuoltipas")))
         return;
     const QVariant contract = t.value(QStringLiteral("sid"));
-    std::unique_ptr<RowStore> rows;
-    if (t.isNull(QStringLiteral("renuoltipas")))
-        return;
     const int kind = t.asInteger(QStringLiteral("renuoltipas"));
     if (kind == 1) {
-        rows = m_dm.db().query(
+        takeVolumePercent(*m_dm.db().query(
             QStringLiteral("select procentas from renuolaidos2 where iid=:iid and kiekis<:kiekis order by kiekis"),
-            {{QStringLiteral("iid"), contract}, {QStringLiteral("kiekis"), m_det.value(QStringLiteral("parodymu_sk"))}});
+            {{QStringLiteral("iid"), contract}, {QStringLiteral("kiekis"), m_det.value(QStringLiteral("parodymu_sk"))}}));
     } else if (kind == 0) {
         // the running sum at money precision, so that float noise cannot cross a threshold
-        rows = m_dm.db().query(
+        takeVolumePercent(*m_dm.db().query(
             QStringLiteral("select procentas from renuolaidos where iid=:iid and suma<:suma order by suma"),
-            {{QStringLiteral("iid"), contract}, {QStringLiteral("suma"), roundMoney(m_sum)}});
-    } else {
-        return;
+            {{QStringLiteral("iid"), contract}, {QStringLiteral("suma"), roundMoney(m_sum)}}));
     }
-    if (rows->rowCount() > 0) {
-        const int last = rows->rowCount() - 1;
-        if (rows->isNull(last, 0))
-            throw DbError(QStringLiteral("Nuolaidų lentelėje nenurodytas procentas."));
-        m_volume = rows->value(last, 0).toDouble();
+}
+
+void Pricing::Run::clearNoDiscounts()
+{
+    ensureEdit(m_det);
+    m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
+    m_det.post();
+}
+
+// The discount offered on the order replaces the detail's; an error here is ignored.
+void Pricing::Run::offeredDiscount()
+{
+    try {
+        if (greater(number(m_order, QStringLiteral("nuolaida_siuloma")), 0.0))
+            m_det.setValue(QStringLiteral("nuolaida"), m_order.value(QStringLiteral("nuolaida_siuloma")));
+    } catch (const DbError&) {
     }
+}
+
+void Pricing::Run::discountToDates()
+{
+    m_dm.db().exec(QStringLiteral("update udatos set nuolaidap=:x, mokesciaip=:m where did=:did"),
+                   {{QStringLiteral("x"), m_det.value(QStringLiteral("nuolaida"))},
+                    {QStringLiteral("m"), m_det.value(QStringLiteral("mokesciai"))},
+                    {QStringLiteral("did"), detailId()}});
+}
+
+void Pricing::Run::showPricesPage()
+{
+    if (m_owner.m_hooks.showPricesPage)
+        m_owner.m_hooks.showPricesPage();
 }
 
 // ---- classified ads ----
 
 Pricing::Result Pricing::Run::classified()
 {
-    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("skelbimai_ikainiai_view"));
-    if (!tp) {
-        m_dialogs.warning(PricingText::NoContractAds);
+    std::unique_ptr<Dataset> tp = tariff(QStringLiteral("skelbimai_ikainiai_view"), PricingText::NoContractAds);
+    if (!tp)
         return Result::Stopped;
-    }
     const Dataset& t = *tp;
-    ensureEdit(m_det);
-    if (needsRepair(m_det, QStringLiteral("kainav")))
-        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
-    if (needsRepair(m_det, QStringLiteral("kainas")))
-        m_det.setValue(QStringLiteral("kainas"), t.value(QStringLiteral("kainas")));
+    repairPrice(t, QStringLiteral("kainav"), QStringLiteral("kaina"));
+    repairPrice(t, QStringLiteral("kainas"), QStringLiteral("kainas"));
 
     const std::optional<double> words = number(m_det, QStringLiteral("zsk"));
     // An empty framed base price is no framed base price.
     const double framedBase = number(t, QStringLiteral("irem_baze")).value_or(0.0);
     const bool framed = flag(m_det, QStringLiteral("iremintas"));
+    const bool ordinary = !framed || framedBase == 0;
     const int bold = int(number(m_det, QStringLiteral("paryskintas")).value_or(-1));
     auto lt = [&](int n) { return t.asFloat(QStringLiteral("skantkainisLT%1").arg(n)); };
 
     for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
         double p = 0;
-        if (!framed || framedBase == 0) {
+        if (ordinary) {
             const bool weekend = m_dates.asDate(QStringLiteral("data")).dayOfWeek() >= 6;
             p = weekend ? unitPrice(t, "kainas", "kainas") : unitPrice(t, "kainav", "kaina");
             if (greater(words, number(t, QStringLiteral("zskiekis"))))
@@ -490,78 +624,50 @@ Pricing::Result Pricing::Run::classified()
             p += lt(2) + lt(3);
         if (flag(m_det, QStringLiteral("yra_logo")))
             p += lt(4);
-        p = RoundHalfUp(p, 3);
-        m_sum += p;
-        saveDate(p);
+        addDate(p);
     }
 
-    ensureEdit(m_det);
-    if (!redakcija())
-        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas1")));
-    if (!m_special && !flag(m_det, QStringLiteral("nera_nuolaidu"))) {
-        auto rows = m_dm.db().query(
+    setCommission(t, QStringLiteral("komisas1"));
+    if (volumeDiscountApplies())
+        takeVolumePercent(*m_dm.db().query(
             QStringLiteral("select procentas from sknuolaidos where iid=:iid and kiekis<=:kiekis order by kiekis"),
             {{QStringLiteral("iid"), t.value(QStringLiteral("sid"))},
-             {QStringLiteral("kiekis"), m_det.value(QStringLiteral("parodymu_sk"))}});
-        if (rows->rowCount() > 0) {
-            const int last = rows->rowCount() - 1;
-            if (rows->isNull(last, 0))
-                throw DbError(QStringLiteral("Nuolaidų lentelėje nenurodytas procentas."));
-            m_volume = rows->value(last, 0).toDouble();
-        }
-    }
+             {QStringLiteral("kiekis"), m_det.value(QStringLiteral("parodymu_sk"))}}));
     finishClassifiedOrAdvertising();
     return Result::Priced;
 }
 
-// ---- advertising ----
+// ---- advertising and text advertising ----
+
+// Prices every date from the base price of the area and the contract's percentages;
+// sets the commission and v. The caller finishes.
+template <size_t N>
+Pricing::Result Pricing::Run::byArea(const QString& view, const QString& noContract, const PercentStep (&steps)[N],
+                                     const std::function<double(const Dataset&)>& basePrice)
+{
+    std::unique_ptr<Dataset> tp = tariff(view, noContract);
+    if (!tp)
+        return Result::Stopped;
+    const Dataset& t = *tp;
+    repairPrice(t, QStringLiteral("kainav"), QStringLiteral("kaina"));
+    for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
+        const int dow = m_dates.asDate(QStringLiteral("data")).dayOfWeek();
+        addDate(applySteps(basePrice(t), m_det, t, dow, steps));
+    }
+    setCommission(t, QStringLiteral("komisas2"));
+    volumeDiscount(t);
+    return Result::Priced;
+}
 
 Pricing::Result Pricing::Run::advertising()
 {
-    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("reklama_ikainiai_view"));
-    if (!tp) {
-        m_dialogs.warning(PricingText::NoContractAdvertising);
-        return Result::Stopped;
-    }
-    const Dataset& t = *tp;
-    ensureEdit(m_det);
-    if (needsRepair(m_det, QStringLiteral("kainav")))
-        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
-
-    for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
-        const int dow = m_dates.asDate(QStringLiteral("data")).dayOfWeek();
-        double p = unitPrice(t, "kainav", "kaina") * m_det.asFloat(QStringLiteral("plotas"));
-        if (flag(m_det, QStringLiteral("papildoma_spalva")))
-            p = percentStep(p, t, "reantkainis1", true, true);
-        if (flag(m_det, QStringLiteral("politine_reklama")))
-            p = percentStep(p, t, "reantkainis6", true, true);
-        if (flag(m_det, QStringLiteral("spalvota")))
-            p = percentStep(p, t, "reantkainis2", true, true);
-        if (flag(m_det, QStringLiteral("penktadienio_numeris")) && dow == 5)
-            p = percentStep(p, t, "reantkainis5", true, false);
-        if (flag(m_det, QStringLiteral("sestadienio_numeris")) && dow == 6)
-            p = percentStep(p, t, "reantkainis3", true, false);
-        if (greater(number(m_det, QStringLiteral("paryskintas")), 0.0))
-            p = percentStep(p, t, "reantkainis4", true, false);
-        if (flag(m_det, QStringLiteral("isankstinis_apm")))
-            p = percentStep(p, t, "renuolaida1", false, false);
-        if (flag(m_det, QStringLiteral("yra_maketas")))
-            p = percentStep(p, t, "renuolaida2", false, false);
-        if (flag(m_det, QStringLiteral("akcija")))
-            p = percentStep(p, t, "renuolaida3", false, false);
-        if (flag(m_det, QStringLiteral("renuolaida4")))
-            p = percentStep(p, t, "renuolaida4", false, false);
-        p = RoundHalfUp(p, 3);
-        m_sum += p;
-        saveDate(p);
-    }
-
-    ensureEdit(m_det);
-    if (!redakcija())
-        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
-    volumeDiscount(t);
-    finishClassifiedOrAdvertising();
-    return Result::Priced;
+    const Result r = byArea(QStringLiteral("reklama_ikainiai_view"), PricingText::NoContractAdvertising,
+                            kAdvertisingSteps, [this](const Dataset& t) {
+                                return unitPrice(t, "kainav", "kaina") * m_det.asFloat(QStringLiteral("plotas"));
+                            });
+    if (r == Result::Priced)
+        finishClassifiedOrAdvertising();
+    return r;
 }
 
 // Classified ads and advertising: the discount goes to the dates before its amount is
@@ -570,47 +676,24 @@ void Pricing::Run::finishClassifiedOrAdvertising()
 {
     ensureEdit(m_det);
     m_det.setValue(QStringLiteral("suma"), RoundHalfUp(m_sum, 3));
-    if (!m_special) {
+    if (m_plain) {
         m_det.setValue(QStringLiteral("nuolaida"), m_volume);
-        try {
-            if (greater(number(m_order, QStringLiteral("nuolaida_siuloma")), 0.0))
-                m_det.setValue(QStringLiteral("nuolaida"), m_order.value(QStringLiteral("nuolaida_siuloma")));
-        } catch (const DbError&) {
-        }
+        offeredDiscount();
     }
-    m_dm.db().exec(QStringLiteral("update udatos set nuolaidap=:x, mokesciaip=:m where did=:did"),
-                   {{QStringLiteral("x"), m_det.value(QStringLiteral("nuolaida"))},
-                    {QStringLiteral("m"), m_det.value(QStringLiteral("mokesciai"))},
-                    {QStringLiteral("did"), detailId()}});
-    if (m_owner.m_hooks.showPricesPage)
-        m_owner.m_hooks.showPricesPage();
+    discountToDates();
+    showPricesPage();
     percentToAmount(m_det);
     tryPost(m_det);
     m_dates.refresh();
     m_busy.off();
 }
 
-// ---- text advertising ----
-
 Pricing::Result Pricing::Run::textAdvertising()
 {
-    if (flag(m_det, QStringLiteral("nera_nuolaidu")) && !m_dialogs.confirm(PricingText::NoRepeatDiscountsConfirm)) {
-        ensureEdit(m_det);
-        m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
-        m_det.post();
-    }
-    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("reklamate_ikainiai_view"));
-    if (!tp) {
-        m_dialogs.warning(PricingText::NoContractModules);
-        return Result::Stopped;
-    }
-    const Dataset& t = *tp;
-    ensureEdit(m_det);
-    if (needsRepair(m_det, QStringLiteral("kainav")))
-        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
-
-    for (m_dates.first(); !m_dates.eof(); m_dates.next()) {
-        const int dow = m_dates.asDate(QStringLiteral("data")).dayOfWeek();
+    if (flag(m_det, QStringLiteral("nera_nuolaidu")) && !m_dialogs.confirm(PricingText::NoRepeatDiscountsConfirm))
+        clearNoDiscounts();
+    const Result r = byArea(QStringLiteral("reklamate_ikainiai_view"), PricingText::NoContractModules,
+                            kTextAdvertisingSteps, [this](const Dataset& t) {
         const double area = m_det.asFloat(QStringLiteral("plotas"));
         const qint64 module = t.asInt64(QStringLiteral("cmkiekis"));
         if (module == 0)
@@ -620,36 +703,13 @@ Pricing::Result Pricing::Run::textAdvertising()
         double p = unitPrice(t, "kainav", "kaina") * double(modules);
         if (area > double(module))
             p += t.asFloat(QStringLiteral("papildomai")) * (area - double(module * modules));
-        if (flag(m_det, QStringLiteral("papildoma_spalva")))
-            p = percentStep(p, t, "reantkainis1", true, false);
-        if (flag(m_det, QStringLiteral("spalvota")))
-            p = percentStep(p, t, "reantkainis2", true, false);
-        if (flag(m_det, QStringLiteral("penktadienio_numeris")) && dow == 5)
-            p = percentStep(p, t, "reantkainis5", true, false);
-        if (flag(m_det, QStringLiteral("sestadienio_numeris")) && dow == 6)
-            p = percentStep(p, t, "reantkainis3", true, false);
-        if (greater(number(m_det, QStringLiteral("paryskintas")), 0.0))
-            p = percentStep(p, t, "reantkainis4", true, false);
-        if (flag(m_det, QStringLiteral("isankstinis_apm")))
-            p = percentStep(p, t, "renuolaida1", false, true);
-        if (flag(m_det, QStringLiteral("yra_maketas")))
-            p = percentStep(p, t, "renuolaida2", false, true);
-        if (flag(m_det, QStringLiteral("akcija")))
-            p = percentStep(p, t, "renuolaida3", false, true);
-        if (flag(m_det, QStringLiteral("renuolaida4")))
-            p = percentStep(p, t, "renuolaida4", false, true);
-        p = RoundHalfUp(p, 3);
-        m_sum += p;
-        saveDate(p);
-    }
-
-    ensureEdit(m_det);
-    if (!redakcija())
-        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
-    volumeDiscount(t);
+        return p;
+    });
+    if (r != Result::Priced)
+        return r;
     ensureEdit(m_det);
     m_det.setValue(QStringLiteral("suma"), RoundHalfUp(m_sum, 3));
-    if (!m_special)
+    if (m_plain)
         m_det.setValue(QStringLiteral("nuolaida"), m_volume);
     finishOthers();
     return Result::Priced;
@@ -660,19 +720,11 @@ Pricing::Result Pricing::Run::textAdvertising()
 // applies even with special prices.
 void Pricing::Run::finishOthers()
 {
-    if (m_owner.m_hooks.showPricesPage)
-        m_owner.m_hooks.showPricesPage();
-    try {
-        if (greater(number(m_order, QStringLiteral("nuolaida_siuloma")), 0.0))
-            m_det.setValue(QStringLiteral("nuolaida"), m_order.value(QStringLiteral("nuolaida_siuloma")));
-    } catch (const DbError&) {
-    }
+    showPricesPage();
+    offeredDiscount();
     percentToAmount(m_det);
     tryPost(m_det);
-    m_dm.db().exec(QStringLiteral("update udatos set nuolaidap=:x, mokesciaip=:m where did=:did"),
-                   {{QStringLiteral("x"), m_det.value(QStringLiteral("nuolaida"))},
-                    {QStringLiteral("m"), m_det.value(QStringLiteral("mokesciai"))},
-                    {QStringLiteral("did"), detailId()}});
+    discountToDates();
     m_dates.refresh();
     m_busy.off();
 }
@@ -681,23 +733,16 @@ void Pricing::Run::finishOthers()
 
 Pricing::Result Pricing::Run::services()
 {
-    ensureEdit(m_det);
-    m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
-    m_det.post();
-    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("kiti_ikainiai_view"));
-    if (!tp) {
-        m_dialogs.warning(PricingText::NoContractServices);
+    clearNoDiscounts();
+    std::unique_ptr<Dataset> tp = tariff(QStringLiteral("kiti_ikainiai_view"), PricingText::NoContractServices);
+    if (!tp)
         return Result::Stopped;
-    }
     const Dataset& t = *tp;
-    ensureEdit(m_det);
-    if (needsRepair(m_det, QStringLiteral("kainav")))
-        m_det.setValue(QStringLiteral("kainav"), t.value(QStringLiteral("kaina")));
+    repairPrice(t, QStringLiteral("kainav"), QStringLiteral("kaina"));
 
     QVariant weekend;
     if (!t.isNull(QStringLiteral("kainas"))) {
-        if (needsRepair(m_det, QStringLiteral("kainas")))
-            m_det.setValue(QStringLiteral("kainas"), t.value(QStringLiteral("kainas")));
+        repairPrice(t, QStringLiteral("kainas"), QStringLiteral("kainas"));
         weekend = m_special ? m_det.value(QStringLiteral("kainas")) : t.value(QStringLiteral("kainas"));
     } else if (m_special) {
         weekend = m_det.isNull(QStringLiteral("kainas")) ? m_det.value(QStringLiteral("kainav")) : m_det.value(QStringLiteral("kainas"));
@@ -710,16 +755,12 @@ Pricing::Result Pricing::Run::services()
         const bool isWeekend = m_dates.asDate(QStringLiteral("data")).dayOfWeek() >= 6;
         // the weekend price now sits in the detail's kainas
         const double unit = isWeekend ? m_det.asFloat(QStringLiteral("kainas")) : unitPrice(t, "kainav", "kaina");
-        const double p = RoundHalfUp(unit * m_det.asFloat(QStringLiteral("zsk")), 3);
-        m_sum += p;
-        saveDate(p);
+        addDate(unit * m_det.asFloat(QStringLiteral("zsk")));
     }
 
-    ensureEdit(m_det);
-    if (!redakcija())
-        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
+    setCommission(t, QStringLiteral("komisas2"));
     m_det.setValue(QStringLiteral("suma"), RoundHalfUp(m_sum, 3));
-    if (!m_special)
+    if (m_plain)
         m_det.setValue(QStringLiteral("nuolaida"), 0);
     finishOthers();
     return Result::Priced;
@@ -730,16 +771,11 @@ Pricing::Result Pricing::Run::services()
 Pricing::Result Pricing::Run::lumpSum()
 {
     if (m_rubric && !m_rubric->isNull(QStringLiteral("nuolaida_skaiciuojam"))
-        && m_rubric->asString(QStringLiteral("nuolaida_skaiciuojam")) == QLatin1String("Ne")) {
-        ensureEdit(m_det);
-        m_det.setValue(QStringLiteral("nera_nuolaidu"), 0);
-        m_det.post();
-    }
-    std::unique_ptr<Dataset> tp = lookup(QStringLiteral("kiti_ikainiai_view"));
-    if (!tp) {
-        m_dialogs.warning(PricingText::NoContractServices);
+        && m_rubric->asString(QStringLiteral("nuolaida_skaiciuojam")) == QLatin1String("Ne"))
+        clearNoDiscounts();
+    std::unique_ptr<Dataset> tp = tariff(QStringLiteral("kiti_ikainiai_view"), PricingText::NoContractServices);
+    if (!tp)
         return Result::Stopped;
-    }
     const Dataset& t = *tp;
     const double total = m_det.asFloat(QStringLiteral("parodymu_sk")) * t.asFloat(QStringLiteral("kaina"));
 
@@ -756,11 +792,9 @@ Pricing::Result Pricing::Run::lumpSum()
         saveDate(total);
     }
 
-    ensureEdit(m_det);
-    if (!redakcija())
-        m_det.setValue(QStringLiteral("komisas"), t.value(QStringLiteral("komisas2")));
+    setCommission(t, QStringLiteral("komisas2"));
     m_det.setValue(QStringLiteral("suma"), RoundHalfUp(total, 3));
-    if (!m_special)
+    if (m_plain)
         m_det.setValue(QStringLiteral("nuolaida"), 0);
     finishOthers();
     return Result::Priced;

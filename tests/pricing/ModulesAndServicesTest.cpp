@@ -26,6 +26,41 @@ TEST_F(TextAdvertisingDb, WholeModulesPlusTheAreaBeyond)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(TextAdvertisingDb, PercentagesCompoundInTheirOrderAndIssuesOnTheirDay)
+{
+    setContract({{"reantkainis1", 10}, {"reantkainis2", 20}, {"reantkainis3", 30}, {"reantkainis4", 40},
+                 {"reantkainis5", 50}, {"reantkainis6", 60}, {"renuolaida1", 1}, {"renuolaida2", 2},
+                 {"renuolaida3", 3}, {"renuolaida4", 4}});
+    struct Case {
+        const char* name;
+        Params detail;
+        QList<double> thuFriSatSun;
+    };
+    const Case cases[] = {
+        {"additional colour", {{"papildoma_spalva", 1}}, {33, 33, 33, 33}},
+        {"political: no surcharge here", {{"politine_reklama", 1}}, {30, 30, 30, 30}},
+        {"colour", {{"spalvota", 1}}, {36, 36, 36, 36}},
+        {"Friday issue", {{"penktadienio_numeris", 1}}, {30, 45, 30, 30}},
+        {"Saturday issue", {{"sestadienio_numeris", 1}}, {30, 30, 39, 30}},
+        {"fixed place", {{"paryskintas", 2}}, {42, 42, 42, 42}},
+        {"paid in advance", {{"isankstinis_apm", 1}}, {29.7, 29.7, 29.7, 29.7}},
+        {"layout", {{"yra_maketas", 1}}, {29.4, 29.4, 29.4, 29.4}},
+        {"promotion", {{"akcija", 1}}, {29.1, 29.1, 29.1, 29.1}},
+        {"commitment", {{"renuolaida4", 1}}, {28.8, 28.8, 28.8, 28.8}},
+        // 30 * 1.1 * 1.2 * 0.97
+        {"compounding", {{"papildoma_spalva", 1}, {"spalvota", 1}, {"akcija", 1}}, {38.412, 38.412, 38.412, 38.412}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Params d = c.detail;
+        d.insert(QStringLiteral("plotas"), 10);
+        const qint64 id = addDetail(2, d, {may(9), may(10), may(11), may(12)});
+        EXPECT_EQ(recalc(id), R::Priced);
+        EXPECT_TRUE(pricesAre(id, c.thuFriSatSun));
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(TextAdvertisingDb, FailuresEndWithTheGeneralErrorAndChangeNoDate)
 {
     struct Case {
