@@ -1,5 +1,5 @@
 #include "app/StartUp.h"
-#include "app/Version.h"
+#include "app/windows/ApplicationSetup.h"
 #include "app/windows/QtDialogs.h"
 #include "app/windows/TMainForm.h"
 #include "app/windows/TfmConnection.h"
@@ -8,17 +8,12 @@
 #include "data/Database.h"
 #include "data/TDM.h"
 #include <QApplication>
-#include <QLocale>
 #include <QPointer>
 
 int main(int argc, char** argv)
 {
-    QLocale::setDefault(QLocale(QLocale::Lithuanian, QLocale::Lithuania));
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(qav::Version::maker());
-    QCoreApplication::setApplicationName(QStringLiteral("QAV"));
-    QApplication::setApplicationDisplayName(qav::Version::applicationTitle());
-    QApplication::setQuitOnLastWindowClosed(false);
+    qav::setUpApplication();
 
     qav::QtDialogs dialogs;
     qav::TDM dm;

@@ -1,5 +1,6 @@
 #include "app/MenuAccess.h"
 #include "app/Passwords.h"
+#include "app/windows/ApplicationSetup.h"
 #include "app/windows/TMainForm.h"
 #include "app/windows/TfmLogin.h"
 #include "app/windows/TfmSplash.h"
@@ -64,6 +65,66 @@ TEST_F(MainWindow, MenusEntriesShortcutsAndHiddenEntries)
     for (MenuEntry hidden : {MenuEntry::Statistics, MenuEntry::InvoiceHistory, MenuEntry::MediaOld, MenuEntry::Recovery,
                              MenuEntry::DebtCorrections})
         EXPECT_FALSE(form.action(hidden)->isVisible()) << form.action(hidden)->text().toStdString();
+}
+
+TEST_F(MainWindow, EveryEntryWithItsCaptionShortcutAndVisibility)
+{
+    TMainForm form(m_dm, m_dialogs);
+    struct Entry {
+        const char* menu;
+        const char* caption;
+        const char* shortcut;
+        bool hidden;
+    };
+    const Entry expected[] = {
+        {"Darbas", "Naujas užsakymas", "Ctrl+N", false},
+        {"Darbas", "Baigti", "", false},
+        {"Ataskaitos", "Užsakymai", "F2", false},
+        {"Ataskaitos", "Įmokos, sąskaitos", "F3", false},
+        {"Ataskaitos", "Užsakymų vykdymas", "F4", false},
+        {"Ataskaitos", "Statistika", "", true},
+        {"Ataskaitos", "Sąskaitų istorija", "", true},
+        {"Ataskaitos", "Sutartys su Media", "", false},
+        {"Žinynai", "Darbuotojai", "", false},
+        {"Žinynai", "Media_senas", "", true},
+        {"Žinynai", "Media ", "", false},
+        {"Žinynai", "Klientai", "", false},
+        {"Žinynai", "Kita informacija", "", false},
+        {"&Redagavimas", "Iškirpti", "Ctrl+X", false},
+        {"&Redagavimas", "Kopijuoti", "Ctrl+C", false},
+        {"&Redagavimas", "Įklijuoti", "Ctrl+V", false},
+        {"&Langai", "&Kaskadomis", "", false},
+        {"&Langai", "Išdėstyti horizontaliai", "", false},
+        {"&Langai", "Išdėstyti vertikaliai", "", false},
+        {"&Langai", "Visus sumažinti", "", false},
+        {"&Langai", "Sutvarkyti", "", false},
+        {"&Servisas", "&Apie ...", "", false},
+        {"&Servisas", "Parametrai", "F1", false},
+        {"&Servisas", "Recovery", "", true},
+        {"&Servisas", "Skolu padengimas", "", true},
+        {"&Servisas", "Atnaujinti programą", "", false},
+        {"&Servisas", "Pagalba", "", false},
+    };
+    std::vector<std::tuple<QString, QString, QString, bool>> want, got;
+    for (const Entry& e : expected)
+        want.emplace_back(QString::fromUtf8(e.menu), QString::fromUtf8(e.caption), QString::fromLatin1(e.shortcut), e.hidden);
+    for (QAction* m : form.menuBar()->actions())
+        for (QAction* a : m->menu()->actions())
+            if (!a->isSeparator())
+                got.emplace_back(m->text(), a->text(), a->shortcut().toString(), !a->isVisible());
+    EXPECT_EQ(got, want);
+}
+
+TEST(Application, WindowTitlesAreShownAsSet)
+{
+    const QString organization = QCoreApplication::organizationName(), name = QCoreApplication::applicationName();
+    setUpApplication();
+    // a display name of its own would be appended to every window title by the platform
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(QLocale().language(), QLocale::Lithuanian);
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(name);
 }
 
 TEST_F(MainWindow, ToolBarOrderAndHints)
