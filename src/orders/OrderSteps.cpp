@@ -315,6 +315,9 @@ bool OrderSteps::closeWindow()
             if (no.isNull() || trimmed(no.toString()).isEmpty() || !payments.valueAt(r, cDate).isNull())
                 continue;
             dialogs.info(QStringLiteral("Nurodykite sąskaitos išrašymo datą!"));
+            // the focus goes to this payment's invoice date; a pending edit stays where it is
+            if (!payments.isEditing())
+                payments.moveTo(r);
             if (m_rules.hooks.showPaymentsPage)
                 m_rules.hooks.showPaymentsPage();
             if (m_rules.hooks.focusInvoiceDate)

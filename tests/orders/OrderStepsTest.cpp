@@ -267,33 +267,43 @@ TEST_F(OrderStepsDb, ClosingFormalisesQuicklyWithoutPrinting)
 
 TEST_F(OrderStepsDb, ClosingChecksThePaymentsAgainstTheOrder)
 {
+    struct Payment {
+        double suma, suman;
+        QVariant invoice;
+        bool dated = false; // the invoice has its date
+    };
     struct Case {
         const char* name;
-        double paymentSum, paymentDiscount;
-        QVariant invoice;
+        std::vector<Payment> payments; // the first is current when closing starts
         Messages messages;
+        QStringList focused; // invoice numbers whose date field got the focus
         bool closes;
     };
+    const Messages noDate = {{Kind::Info, "Nurodykite sąskaitos išrašymo datą!"}};
     const std::vector<Case> cases = {
-        {"amount differs", 90, 10, {}, {{Kind::Error, "Neatitinka bendra įmokų suma ir užsakymo suma. \nPerkurkite įmokas. Skirtumas (10)"}}, false},
-        {"amount differs by a cent", 99.99, 10, {}, {}, true},
-        {"discount differs", 100, 0, {}, {{Kind::Error, "Neatitinka bendra įmokų nuolaidos suma ir užsakymo nuolaida. \nPerkurkite įmokas."}}, false},
-        {"invoice without a date", 100, 10, "17", {{Kind::Info, "Nurodykite sąskaitos išrašymo datą!"}}, true},
+        {"amount differs", {{90, 10, {}}}, {{Kind::Error, "Neatitinka bendra įmokų suma ir užsakymo suma. \nPerkurkite įmokas. Skirtumas (10)"}}, {}, false},
+        {"amount differs by a cent", {{99.99, 10, {}}}, {}, {}, true},
+        {"discount differs", {{100, 0, {}}}, {{Kind::Error, "Neatitinka bendra įmokų nuolaidos suma ir užsakymo nuolaida. \nPerkurkite įmokas."}}, {}, false},
+        {"invoice without a date", {{100, 10, "17"}}, noDate, {"17"}, true},
+        {"the payment without a date gets the focus", {{50, 5, "17", true}, {50, 5, "18"}}, noDate, {"18"}, true},
+        {"blank invoice number needs no date", {{50, 5, "  "}, {50, 5, {}}}, {}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 o = order();
         pricedDetail(o, "A", mediaId, 100, 10, 0, QVariant(), QDate(2025, 1, 10));
-        insert("imokos", {{"uid", o}, {"suma", c.paymentSum}, {"suman", c.paymentDiscount}, {"saskaita", c.invoice},
-                          {"data", QDateTime(QDate(2025, 1, 10), QTime(0, 0))}, {"mok_budas", 1}});
+        const QDateTime day(QDate(2025, 1, 10), QTime(0, 0));
+        for (const Payment& p : c.payments)
+            insert("imokos", {{"uid", o}, {"suma", p.suma}, {"suman", p.suman}, {"saskaita", p.invoice},
+                              {"sask_data", p.dated ? QVariant(day) : QVariant()}, {"data", day}, {"mok_budas", 1}});
         rules->OpenOrder(o);
         rules->state.cashOnly = false;
-        int focused = 0;
-        rules->hooks.focusInvoiceDate = [&] { ++focused; };
+        QStringList focused;
+        rules->hooks.focusInvoiceDate = [&] { focused << dm->ImokosTB.value("saskaita").toString(); };
         dialogs.clear();
         EXPECT_EQ(OrderSteps(*rules).closeWindow(), c.closes);
         EXPECT_EQ(dialogs.messages, c.messages);
-        EXPECT_EQ(focused, c.invoice.isNull() ? 0 : 1);
+        EXPECT_EQ(focused, c.focused);
         EXPECT_EQ(orderValue(o, "busena").toInt(), c.closes ? 1 : 0);
         if (dm->UzsakymasTB.isEditing())
             dm->UzsakymasTB.cancel();
