@@ -361,7 +361,8 @@ Pricing::Result Pricing::Run::recalc()
         return Result::Stopped;
     }
     m_special = flag(m_order, QStringLiteral("spec_kaina"));
-    m_plain = !m_special;
+    // An empty box gives the tariff's prices but neither the volume nor the offered discount.
+    m_plain = is(m_order, QStringLiteral("spec_kaina"), 0);
     m_orderDate = m_order.value(QStringLiteral("data"));
     const bool datesOpen = m_dates.isOpen();
     if (datesOpen)
@@ -508,7 +509,7 @@ double Pricing::Run::unitPrice(const Dataset& t, const char* detailCol, const ch
 
 bool Pricing::Run::volumeDiscountApplies()
 {
-    return m_plain && !flag(m_det, QStringLiteral("nera_nuolaidu"));
+    return m_plain && is(m_det, QStringLiteral("nera_nuolaidu"), 0);
 }
 
 // v is the percentage of the last row (the rows come in ascending threshold).
@@ -587,7 +588,7 @@ Pricing::Result Pricing::Run::classified()
     // An empty framed base price is no framed base price.
     const double framedBase = number(t, QStringLiteral("irem_baze")).value_or(0.0);
     const bool framed = flag(m_det, QStringLiteral("iremintas"));
-    const bool ordinary = !framed || framedBase == 0;
+    const bool ordinary = is(m_det, QStringLiteral("iremintas"), 0) || framedBase == 0;
     const int bold = int(number(m_det, QStringLiteral("paryskintas")).value_or(-1));
     auto lt = [&](int n) { return t.asFloat(QStringLiteral("skantkainisLT%1").arg(n)); };
 

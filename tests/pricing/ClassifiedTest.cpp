@@ -142,6 +142,41 @@ TEST_F(ClassifiedDb, NoDiscountFlagIsConfirmedOrCleared)
     }
 }
 
+TEST_F(ClassifiedDb, EmptyFlagsEqualNeitherZeroNorOne)
+{
+    base().exec(QStringLiteral("insert into sknuolaidos (iid, kiekis, procentas) values (:c, 1, 5)"), {{"c", contractId}});
+    setContract({{"irem_baze", 5}, {"irem_sk", 10}, {"irem_pap", 0.5}, {"skantkainisLT5", 0.16}});
+    struct Case {
+        const char* name;
+        Params order;
+        Params detail;
+        int words;
+        QList<double> wednesdayAndSaturday;
+        double discount;
+    };
+    const Params plain = {{"spec_kaina", 0}, {"nuolaida_siuloma", 0}};
+    const Case cases[] = {
+        {"plain order", plain, {}, 13, {2.60, 3.90}, 5},
+        // tariff prices, but the detail's discount stays and the offer does not replace it
+        {"empty special prices", {{"spec_kaina", QVariant()}, {"nuolaida_siuloma", 12}}, {}, 13, {2.60, 3.90}, 7},
+        {"empty no-discount flag", plain, {{"nera_nuolaidu", QVariant()}}, 13, {2.60, 3.90}, 0},
+        // the framed base price prices it on every day, without the framing surcharge
+        {"empty framed flag", plain, {{"iremintas", QVariant()}}, 12, {6.00, 6.00}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setOrder(c.order);
+        Params d = c.detail;
+        d.insert(QStringLiteral("skelbimas"), words(c.words));
+        d.insert(QStringLiteral("nuolaida"), 7);
+        const qint64 id = addDetail(0, d, {may(8), may(11)});
+        EXPECT_EQ(recalc(id), R::Priced);
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(pricesAre(id, c.wednesdayAndSaturday));
+        EXPECT_TRUE(amountIs(stored(id, "nuolaida"), c.discount));
+    }
+}
+
 TEST_F(ClassifiedDb, SpecialPricesUseTheDetailsPricesAndKeepItsDiscount)
 {
     base().exec(QStringLiteral("insert into sknuolaidos (iid, kiekis, procentas) values (:c, 1, 5)"), {{"c", contractId}});

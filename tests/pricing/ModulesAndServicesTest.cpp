@@ -179,6 +179,32 @@ TEST_F(ServicesDb, OfferedDiscountUnderSpecialPricesByType)
     }
 }
 
+TEST_F(ServicesDb, EmptySpecialPricesTakeTheTariffAndKeepTheDetailsDiscount)
+{
+    setOrder({{"spec_kaina", QVariant()}});
+    setContract({{"renuoltipas", 1}});
+    base().exec(QStringLiteral("insert into renuolaidos2 (iid, kiekis, procentas) values (:c, 0, 5)"), {{"c", contractId}});
+    const struct {
+        int type;
+        Params detail;
+        double price;
+    } cases[] = {
+        {1, {{"plotas", 10}, {"kainav", 2}}, 15},
+        {2, {{"plotas", 10}, {"kainav", 40}}, 30},
+        {3, {{"zsk", 1}, {"kainav", 12}}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Params d = c.detail;
+        d.insert(QStringLiteral("nuolaida"), 7);
+        const qint64 id = addDetail(c.type, d, {may(8)});
+        EXPECT_EQ(recalc(id), R::Priced);
+        EXPECT_TRUE(pricesAre(id, {c.price}));
+        EXPECT_TRUE(amountIs(stored(id, "nuolaida"), 7));
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // ---- lump-sum service ----
 
 TEST_F(LumpSumDb, RepeatedRecalculationKeepsOneLumpSumRow)
