@@ -194,7 +194,7 @@ std::unique_ptr<report::Report> TqrSaskaitaNew::build() const
 
     report::Band& d = r->addBand(BandKind::Detail, 5);
     auto number = [&](const Col& c, const QString& field, const QString& mask) -> report::Element& {
-        return d.field(QRectF(c.x, 1, c.w - 0.8, 4), field).withMask(mask).alignRight().size(7);
+        return d.field(QRectF(c.x, 1, c.w - 0.8, 4), field).withMask(mask).alignRight().size(7).shrinking();
     };
     d.expr(QRectF(nr.x, 1, nr.w - 1, 4), [](const Context& c) { return QVariant(c.rowNumber()); }).alignRight().size(7);
     d.field(QRectF(name.x, 1, name.w - 0.5, 4), QStringLiteral("turinys")).stretching().size(7);
@@ -216,18 +216,21 @@ std::unique_ptr<report::Report> TqrSaskaitaNew::build() const
     report::Band& rule = r->addBand(BandKind::Detail, 1);
     rule.line(0, 0.8, il::kWidth, 0.8, 0.1);
 
+    // the totals never start a page without a line above them
     report::Band& totals = r->addBand(BandKind::Summary, 7);
+    totals.keepWithPrevious = true;
     totals.keepWithNext = true;
     totals.line(0, 0.2, il::kWidth, 0.2, 0.3);
-    totals.text(QRectF(name.x, 1.5, disc.x - name.x - 1, 4.5), QStringLiteral("Iš viso EUR:")).bold().alignRight();
-    auto sumOf = [&](const Col& c, const QString& field) -> report::Element& {
-        return totals.sum(QRectF(c.x - 3, 1.5, c.w + 2.2, 4.5), field).withMask(total2).alignRight();
+    totals.text(QRectF(name.x, 1.5, discP.x - name.x - 1, 4.5), QStringLiteral("Iš viso EUR:")).bold().alignRight();
+    // a sum may use the empty percentage column on its left; boxes never overlap
+    auto sumOf = [&](double left, const Col& c, const QString& field) -> report::Element& {
+        return totals.sum(QRectF(left, 1.5, c.x + c.w - 0.8 - left, 4.5), field).withMask(total2).alignRight().shrinking();
     };
-    sumOf(disc, QStringLiteral("suman"));
-    sumOf(an, QStringLiteral("an"));
-    sumOf(sum, QStringLiteral("Suma_po_nuolaid_ir agent"));
-    sumOf(vat, QStringLiteral("mokesciailt"));
-    sumOf(total, QStringLiteral("total2")).bold();
+    sumOf(discP.x, disc, QStringLiteral("suman"));
+    sumOf(anP.x, an, QStringLiteral("an"));
+    sumOf(sum.x, sum, QStringLiteral("Suma_po_nuolaid_ir agent"));
+    sumOf(vat.x, vat, QStringLiteral("mokesciailt"));
+    sumOf(total.x, total, QStringLiteral("total2")).bold();
 
     il::addTail(*r, labels, company, QStringLiteral("total2"), showNote);
     return r;

@@ -48,7 +48,7 @@ std::unique_ptr<report::Report> TqrSaskaitaP::build()
 
     report::Band& d = r->addBand(BandKind::Detail, 6);
     auto number = [&](const Col& c, const QString& field, const QString& mask) -> report::Element& {
-        return d.field(QRectF(c.x, 1, c.w - 1, 4.5), field).withMask(mask).alignRight();
+        return d.field(QRectF(c.x, 1, c.w - 1, 4.5), field).withMask(mask).alignRight().shrinking();
     };
     d.field(QRectF(text.x, 1, text.w - 1, 4.5), QStringLiteral("turinys")).stretching();
     number(sum, QStringLiteral("suma"), money2);
@@ -61,12 +61,14 @@ std::unique_ptr<report::Report> TqrSaskaitaP::build()
     number(total, QStringLiteral("sumag"), money3);
     d.line(0, 6, il::kWidth, 6, 0.1).toBandBottom();
 
+    // the totals never start a page without a line above them
     report::Band& totals = r->addBand(BandKind::Summary, 7);
+    totals.keepWithPrevious = true;
     totals.keepWithNext = true;
     totals.line(0, 0.2, il::kWidth, 0.2, 0.3);
     totals.text(QRectF(text.x, 1.5, text.w - 1, 4.5), QStringLiteral("Iš viso, EUR:")).bold().alignRight();
     auto sumOf = [&](const Col& c, const QString& field) -> report::Element& {
-        return totals.sum(QRectF(c.x, 1.5, c.w - 1, 4.5), field).withMask(money2).alignRight();
+        return totals.sum(QRectF(c.x, 1.5, c.w - 1, 4.5), field).withMask(money2).alignRight().shrinking();
     };
     // the amount the log takes is the printed total of suma
     totals.expr(QRectF(sum.x, 1.5, sum.w - 1, 4.5), [state = m_state](const Context& c) {
@@ -75,7 +77,8 @@ std::unique_ptr<report::Report> TqrSaskaitaP::build()
               return QVariant(total);
           })
         .withMask(money2)
-        .alignRight();
+        .alignRight()
+        .shrinking();
     sumOf(disc, QStringLiteral("anlt"));
     sumOf(net, QStringLiteral("sumat"));
     sumOf(vat, QStringLiteral("mokesciailt"));

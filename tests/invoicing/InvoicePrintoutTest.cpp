@@ -94,6 +94,29 @@ InvoiceLabels buyerLabels()
     return l;
 }
 
+// Text boxes of a page that overlap: amounts too wide for their columns run into each other.
+QStringList overlappingTexts(const report::ReportPages& pages)
+{
+    QStringList out;
+    for (const report::LaidOutPage& page : pages.pages) {
+        std::vector<const report::PageItem*> texts;
+        for (const report::PageItem& it : page.items)
+            if (it.kind == report::PageItem::Kind::Text)
+                texts.push_back(&it);
+        for (size_t a = 0; a < texts.size(); ++a)
+            for (size_t b = a + 1; b < texts.size(); ++b)
+                if (texts[a]->rect.adjusted(0.05, 0.05, -0.05, -0.05).intersects(texts[b]->rect))
+                    out << texts[a]->text + QStringLiteral(" / ") + texts[b]->text;
+    }
+    return out;
+}
+
+// Amounts as the masks print them, grouped with no-break spaces.
+QString printed(const char* text)
+{
+    return QString::fromUtf8(text).replace(u' ', QChar(0x00A0));
+}
+
 void expectContainsAll(const QString& text, const QStringList& parts)
 {
     for (const QString& p : parts)
@@ -217,6 +240,34 @@ TEST_F(PaymentsInvoiceDb, ManyLinesBreakIntoPagesWithoutCuttingAnything)
     EXPECT_TRUE(last.contains(QStringLiteral("GAVO:")));
 }
 
+TEST_F(PaymentsInvoiceDb, LargeAmountsPrintSmallerInsteadOfRunningIntoEachOther)
+{
+    payment(QStringLiteral("Reklama „Lietuvos rytas“ visus metus, pirmas puslapis"), 1234567.891, 123456.789, 365, 1, 3, det);
+    payment(QStringLiteral("Skelbimai „Kauno diena“"), 99999.999, 9999.999, QVariant(), 0, 3, det);
+    payment(QStringLiteral("Maketavimas"), 50, 0, 1, 3, 5, noArea);
+    const report::ReportPages pages = report::layoutReport(*invoice(true).build());
+    EXPECT_TRUE(pages.clippedTexts.isEmpty()) << pages.clippedTexts.join(u'|').toStdString();
+    EXPECT_EQ(overlappingTexts(pages).join(u'|').toStdString(), "");
+    renderPdf(pages, dir, QStringLiteral("saskaita_imokos_didele.pdf"));
+
+    // only what does not fit is smaller: "1 025 494,44" is the total of the amount column
+    struct Case {
+        const char* text;
+        bool smaller;
+        double size;
+    };
+    const Case cases[] = {{"123 456,789", true, 7}, {"1 025 494,44", true, 8}, {"175 666,67", false, 8},
+                          {"50,000", false, 7}, {"10,00", false, 7}};
+    for (const Case& c : cases) {
+        const auto found = pages.find(printed(c.text));
+        ASSERT_FALSE(found.empty()) << c.text;
+        if (c.smaller)
+            EXPECT_LT(found[0]->font.pointSizeF(), c.size) << c.text;
+        else
+            EXPECT_DOUBLE_EQ(found[0]->font.pointSizeF(), c.size) << c.text;
+    }
+}
+
 namespace {
 
 std::shared_ptr<report::TableSource> partnerLines()
@@ -245,6 +296,7 @@ TqrSaskaitaP partnerInvoice()
     inv.company.vatCode = QStringLiteral("LT123456715");
     inv.company.accounts = QStringLiteral("Sąskaitų sąrašas");
     inv.company.note = QStringLiteral("<b>Ačiū</b>, kad naudojatės mūsų paslaugomis.");
+    inv.company.logo = QImage::fromData(logoBytes());
     inv.setLines(partnerLines());
     inv.numberText = InvoiceNumberText(QStringLiteral("JP"), FormatInvoiceNumber(5, 43));
     return inv;
@@ -280,6 +332,39 @@ TEST(PartnerInvoice, PdfHoldsCaptionsAmountsAndWords)
     });
     // the partner invoice shows no accounts list
     EXPECT_FALSE(text.contains(QStringLiteral("Sąskaitų sąrašas")));
+}
+
+TEST(PartnerInvoice, ManyLinesNeverLeaveTheTotalsAloneAndLargeAmountsFit)
+{
+    QTemporaryDir dir;
+    // every count of lines puts the end of the lines at another place on the page
+    for (int n = 20; n <= 44; ++n) {
+        TqrSaskaitaP inv = partnerInvoice();
+        auto t = partnerLines();
+        for (int i = 1; i <= n; ++i)
+            t->addRow({QStringLiteral("Eilutė %1. Už skelbimus laikotarpiu nuo 2024-03-01 iki 2024-03-31").arg(i), 0, 1234567.5, 12.5,
+                       154320.94, 1080246.56, 226851.778, 1307098.338});
+        inv.setLines(t);
+        const report::ReportPages pages = report::layoutReport(*inv.build());
+        ASSERT_GT(pages.pageCount(), 1);
+        if (n == 44)
+            renderPdf(pages, dir, QStringLiteral("saskaita_partneriui_daug.pdf"));
+        EXPECT_TRUE(pages.clippedTexts.isEmpty()) << n << ": " << pages.clippedTexts.join(u'|').toStdString();
+        EXPECT_EQ(overlappingTexts(pages).join(u'|').toStdString(), "") << n;
+        const auto totals = pages.findWithPage(QStringLiteral("Iš viso, EUR:"));
+        ASSERT_EQ(totals.size(), 1u);
+        const int last = totals[0].first;
+        EXPECT_EQ(last, pages.pageCount() - 1);
+        EXPECT_TRUE(pages.pageText(last).contains(QStringLiteral("Eilutė %1.").arg(n)))
+            << n << " lines: the totals start page " << last + 1 << " without a line above them";
+        // the logo heads the first page only
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            const auto& items = pages.pages[size_t(p)].items;
+            const bool logo = std::any_of(items.begin(), items.end(),
+                                          [](const report::PageItem& it) { return it.kind == report::PageItem::Kind::Image; });
+            EXPECT_EQ(logo, p == 0) << "page " << p + 1;
+        }
+    }
 }
 
 class PartnerInvoiceLogDb : public test::DbTest {

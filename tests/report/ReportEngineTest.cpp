@@ -3,6 +3,8 @@
 #include "ui/report/ReportPainter.h"
 #include "ui/report/RichText.h"
 #include "ui/report/RowSource.h"
+#include <QFontMetricsF>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -303,4 +305,64 @@ TEST(ReportPdf, LithuanianLettersSurviveInThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Papildoma informacija sąskaitoje"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1 234,56")));
     EXPECT_FALSE(writePdf(layoutReport(r), dir.filePath(QStringLiteral("nėra/t.pdf"))));
+}
+
+TEST(ReportLayout, ShrinkingTextTakesASmallerSizeOnTheSameBaselineOnlyWhenTooWide)
+{
+    auto t = std::make_shared<TableSource>(QStringList{QStringLiteral("v")});
+    t->addRow({12.5});
+    t->addRow({123456789.125});
+    Report r;
+    r.setSource(t);
+    Band& d = r.addBand(BandKind::Detail, 6);
+    d.field(QRectF(0, 1, 14, 4), QStringLiteral("v")).withMask(QStringLiteral("#,##0.000")).alignRight().size(8).shrinking();
+    d.text(QRectF(20, 1, 30, 4), QStringLiteral("Kaimynas")).size(8);
+    const ReportPages pages = layoutReport(r);
+    EXPECT_TRUE(pages.clippedTexts.isEmpty()) << pages.clippedTexts.join(u'|').toStdString();
+
+    const QChar nbsp(0x00A0);
+    const auto fits = pages.find(QStringLiteral("12,500"));
+    const auto wide = pages.find(QStringLiteral("123") + nbsp + QStringLiteral("456") + nbsp + QStringLiteral("789,125"));
+    const auto neighbours = pages.find(QStringLiteral("Kaimynas"));
+    ASSERT_EQ(fits.size(), 1u);
+    ASSERT_EQ(wide.size(), 1u);
+    ASSERT_EQ(neighbours.size(), 2u);
+    EXPECT_DOUBLE_EQ(fits[0]->font.pointSizeF(), 8);
+    EXPECT_LT(wide[0]->font.pointSizeF(), 8);
+    EXPECT_GE(wide[0]->font.pointSizeF(), 4);
+    // the smaller text stays inside its box and on the baseline of its row
+    EXPECT_DOUBLE_EQ(wide[0]->rect.right(), r.margins.left() + 14);
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(int(layoutDpi() / 0.0254));
+    device.setDotsPerMeterY(int(layoutDpi() / 0.0254));
+    auto baseline = [&](const PageItem* it) { return it->rect.top() + QFontMetricsF(it->font, &device).ascent() * 25.4 / layoutDpi(); };
+    EXPECT_NEAR(baseline(wide[0]), baseline(neighbours[1]), 0.05);
+    EXPECT_GT(wide[0]->rect.top(), neighbours[1]->rect.top());
+
+    // without shrinking the same text is reported cut
+    Report fixed;
+    fixed.setSource(t);
+    fixed.addBand(BandKind::Detail, 6).field(QRectF(0, 1, 14, 4), QStringLiteral("v")).withMask(QStringLiteral("#,##0.000")).size(8);
+    EXPECT_EQ(layoutReport(fixed).clippedTexts.size(), 1);
+}
+
+TEST(ReportLayout, ABandKeptWithThePreviousNeverStartsAPageAlone)
+{
+    // shift the rows down step by step so that the end of the rows meets every page position
+    for (double titleHeight = 1; titleHeight <= 13; titleHeight += 0.75) {
+        Report r;
+        r.setSource(rows(40));
+        r.addBand(BandKind::Title, titleHeight);
+        r.addBand(BandKind::ColumnHeader, 5).text(QRectF(0, 0, 40, 4), QStringLiteral("Stulpeliai"));
+        r.addBand(BandKind::Detail, 6.5).field(QRectF(0, 1, 40, 4), QStringLiteral("tekstas"));
+        Band& totals = r.addBand(BandKind::Summary, 8);
+        totals.keepWithPrevious = true;
+        totals.text(QRectF(0, 1, 40, 4), QStringLiteral("Iš viso"));
+        const ReportPages pages = layoutReport(r);
+        const auto found = pages.findWithPage(QStringLiteral("Iš viso"));
+        ASSERT_EQ(found.size(), 1u);
+        const auto body = bodyItems(pages.pages[size_t(found[0].first)]);
+        ASSERT_GE(body.size(), 2u);
+        EXPECT_EQ(body[body.size() - 2]->text, QStringLiteral("Eilutė 40")) << "title " << titleHeight << " mm";
+    }
 }

@@ -79,6 +79,7 @@ public:
     QColor color = Qt::black;
     bool wrap = false;       // break long text into lines inside the width
     bool stretch = false;    // grow downward to fit the whole text (the band grows too)
+    bool shrink = false;     // one line: a text wider than the box prints smaller to fit
     // Image: stretched to the rect.
     QImage image;
     // Line (from the rect's top-left to its bottom-right) and frame border width.
@@ -100,6 +101,7 @@ public:
     Element& blankWhen(const QStringList& texts) { blankTexts = texts; return *this; }
     Element& wrapped(bool on = true) { wrap = on; return *this; }
     Element& stretching(bool on = true) { stretch = on; wrap = wrap || on; return *this; }
+    Element& shrinking(bool on = true) { shrink = on; return *this; }
     Element& pen(double mm) { penWidth = mm; return *this; }
     Element& toBandBottom(bool on = true) { fillBand = on; return *this; }
 
@@ -127,6 +129,8 @@ public:
     // Keep this band on one page with the band that follows (set for column and group
     // headers, so that a header never ends a page alone).
     bool keepWithNext = false;
+    // Keep this band on one page with the band before it (a totals band under its lines).
+    bool keepWithPrevious = false;
 
     Element& text(const QRectF& r, const QString& text);
     Element& field(const QRectF& r, const QString& field);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 constexpr double kEps = 0.01; // mm
+constexpr double kMinShrinkPt = 4; // smallest size a shrinking text takes
 
 // The device text is measured on: an image at the layout resolution.
 QPaintDevice* measureDevice()
@@ -76,16 +77,40 @@ double Layouter::layoutText(const Element& e, const Context& ctx, std::vector<Pa
     const QString text = e.displayText(ctx);
     if (text.isEmpty())
         return e.rect.height();
-    const QFont font = m_report.makeFont(e.font);
+    QFont font = m_report.makeFont(e.font);
     const QFontMetricsF fm(font, measureDevice());
     const double lineMm = toMm(e.wrap ? fm.lineSpacing() : fm.height());
     const double widthDots = toDots(e.rect.width());
+
+    // a shrinking text too wide for its box takes a smaller size, on the same baseline
+    double baselineShift = 0;
+    if (e.shrink && !e.wrap) {
+        auto widest = [&](const QFontMetricsF& m) {
+            double w = 0;
+            for (const QString& para : splitParagraphs(text))
+                w = std::max(w, m.horizontalAdvance(para));
+            return w;
+        };
+        const double wide = widest(fm);
+        if (wide > widthDots + toDots(kEps)) {
+            double pt = std::max(kMinShrinkPt, std::floor(font.pointSizeF() * widthDots / wide * 10) / 10);
+            QFont smaller = font;
+            smaller.setPointSizeF(pt);
+            while (pt > kMinShrinkPt && widest(QFontMetricsF(smaller, measureDevice())) > widthDots + toDots(kEps)) {
+                pt = std::max(kMinShrinkPt, pt - 0.1);
+                smaller.setPointSizeF(pt);
+            }
+            baselineShift = toMm(fm.ascent() - QFontMetricsF(smaller, measureDevice()).ascent());
+            font = smaller;
+        }
+    }
+    const QFontMetricsF fitted(font, measureDevice());
 
     QStringList lines;
     bool clipped = false;
     for (const QString& para : splitParagraphs(text)) {
         if (!e.wrap) {
-            if (fm.horizontalAdvance(para) > widthDots + toDots(kEps))
+            if (fitted.horizontalAdvance(para) > widthDots + toDots(kEps))
                 clipped = true;
             lines << para;
             continue;
@@ -136,7 +161,7 @@ double Layouter::layoutText(const Element& e, const Context& ctx, std::vector<Pa
         if (!l.isEmpty()) {
             PageItem it;
             it.kind = PageItem::Kind::Text;
-            it.rect = QRectF(e.rect.left(), y, e.rect.width(), lineMm);
+            it.rect = QRectF(e.rect.left(), y + baselineShift, e.rect.width(), lineMm - baselineShift);
             it.text = l;
             it.font = font;
             it.color = e.color;
@@ -301,6 +326,8 @@ void Layouter::run()
         u.band = layoutBand(b, c);
         u.needsColumnHeader = tableBand;
         u.keepWithNext = b.keepWithNext;
+        if (b.keepWithPrevious && !units.empty())
+            units.back().keepWithNext = true;
         units.push_back(std::move(u));
     };
 
