@@ -390,7 +390,7 @@ TEST_F(PartnerInvoiceLogDb, LogsWhenPrintedOncePerNumberAndSwallowsFailures)
     report->afterPrint();
     report->afterPrint();
     EXPECT_EQ(logged(), 1);
-    auto r = db().query(QStringLiteral("select saskaita, suma, draudejasid, uid, vadybininkasid, p1, p2, p3 from pvm_logas"));
+    auto r = db().query(QStringLiteral("select saskaita, suma, draudejasid, uid, vadybininkasid, p1, p2, p3, komentaras from pvm_logas"));
     EXPECT_EQ(r->value(0, 0).toString(), QStringLiteral("JP 00043"));
     EXPECT_DOUBLE_EQ(r->value(0, 1).toDouble(), 3500.5);
     EXPECT_EQ(r->value(0, 2).toInt(), 12);
@@ -398,6 +398,9 @@ TEST_F(PartnerInvoiceLogDb, LogsWhenPrintedOncePerNumberAndSwallowsFailures)
     EXPECT_EQ(r->value(0, 4).toInt(), 4);
     EXPECT_EQ(r->value(0, 5).toString(), QStringLiteral("77"));
     EXPECT_EQ(r->value(0, 7).toString(), QStringLiteral("0"));
+    // the comment is the empty text, not null
+    EXPECT_FALSE(r->isNull(0, 8));
+    EXPECT_EQ(r->value(0, 8).toString(), QString());
 
     // without a number, without a partner, without a list result: not logged
     inv.numberText = QStringLiteral("B/N");
