@@ -450,6 +450,7 @@ bool Pricing::Run::placement(int type)
             throw DbError(QStringLiteral("skelbikai: laukas 'pavadinimas' neturi reikšmės (NULL)"));
         const QString outlet = media->value(0, 0).toString();
         QString vieta = outlet + u'\\' + m_rubric->asString(QStringLiteral("Paslauga"));
+        // only classified-ad tariffs have sub-rubrics
         if (type == Classified && greater(number(m_det, QStringLiteral("skyrius2")), 0.0)) {
             auto sub = m_dm.db().query(
                 QStringLiteral("select smulkiau from skikainiai_skirstymas where id=:id and skiid=:skiid"),

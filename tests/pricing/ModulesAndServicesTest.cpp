@@ -205,6 +205,44 @@ TEST_F(ServicesDb, EmptySpecialPricesTakeTheTariffAndKeepTheDetailsDiscount)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// ---- commission and types without pricing ----
+
+TEST_F(ServicesDb, CommissionFromTheContractUnlessAtAnEditorialOffice)
+{
+    const struct {
+        int type;
+        Params detail;
+        double fromContract;
+    } cases[] = {
+        {0, {{"skelbimas", QStringLiteral("Parduodu dviratį")}}, 15},
+        {1, {{"plotas", 10}}, 10},
+        {2, {{"plotas", 10}}, 12},
+        {3, {{"zsk", 1}}, 10},
+        {55, {}, 10},
+    };
+    for (const int editorial : {0, 1}) {
+        base().exec(QStringLiteral("update db_info set redakcija=:r"), {{"r", editorial}});
+        dm.InfoTB.close();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("type %1, redakcija %2").arg(c.type).arg(editorial).toStdString());
+            Params d = c.detail;
+            d.insert(QStringLiteral("komisas"), 4);
+            const qint64 id = addDetail(c.type, d, {may(8)});
+            EXPECT_EQ(recalc(id), R::Priced);
+            EXPECT_TRUE(amountIs(stored(id, "komisas"), editorial ? 4 : c.fromContract));
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ServicesDb, OtherTypesAreNotPriced)
+{
+    const qint64 id = addDetail(4, {{"zsk", 1}, {"plotas", 10}}, {may(8)});
+    EXPECT_EQ(recalc(id), R::Stopped);
+    EXPECT_TRUE(pricesAre(id, {-1}));
+    EXPECT_TRUE(stored(id, "suma").isNull());
+}
+
 // ---- lump-sum service ----
 
 TEST_F(LumpSumDb, RepeatedRecalculationKeepsOneLumpSumRow)
