@@ -123,7 +123,7 @@ void OrderSteps::creditCheck()
             warned = true;
         }
     }
-    if (!warned && !eq(contract, 1))
+    if (!warned && eq(contract, 0))
         dialogs.warning(QStringLiteral("Klientas neturi sutarties dėl atidėtų mokėjimų..."));
 }
 

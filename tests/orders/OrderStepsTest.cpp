@@ -32,7 +32,7 @@ TEST_F(OrderStepsDb, CreditCheck)
 {
     struct Case {
         const char* name;
-        int contract;
+        QVariant contract;
         double limit;
         QVariant i1;
         int i3;
@@ -41,6 +41,8 @@ TEST_F(OrderStepsDb, CreditCheck)
         bool barter;
         QString warning; // "" = none; "%D" = the date, "%A" = the debt with VAT
         bool cashOnly;
+        int clientTerm = 0;   // the client's kterminas; 0 = the settings' 14 days
+        bool prepaid = false; // the current payment is "Išankstinis mokėjimas"
     };
     const QString overLimit = "Klientas yra skolingas daugiau nei jam suteiktas kredito limitas... \nSkola su PVM %D -ai yra %A\n" + kCashOnly;
     const QString noContract = "Klientas yra skolingas ir neturi sutarties dėl atidėtų mokėjimų. Skola su PVM %D -ai yra %A\n" + kCashOnly;
@@ -55,14 +57,18 @@ TEST_F(OrderStepsDb, CreditCheck)
         {"check switched off", 0, 0, 0, 0, 0, 60, false, "", false},
         {"debt from the client card", 1, 100, 1, 1, 200, 0, false, overLimit, true},
         {"barter: no check", 0, 0, 1, 0, 0, 60, true, "", true},
+        {"prepayment: no check", 0, 0, 1, 0, 0, 60, false, "", true, 0, true},
+        {"the client's own term", 0, 0, 1, 0, 0, 3, false, noContract, true, 2},
+        {"debt within the client's own term", 0, 0, 1, 0, 0, 20, false, noContractNoDebt, false, 30},
+        {"contract flag not set: no contract warning", QVariant(), 0, 1, 0, 0, 0, false, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db().exec("delete from imokos");
         db().exec("delete from uzsakymas");
         db().exec("update db_info set i1=:i1, i3=:i3", {{"i1", c.i1}, {"i3", c.i3}});
-        db().exec("update klientai set sutartis_yra=:c, sutartis_kredito_suma=:l, skola=:s",
-                  {{"c", c.contract}, {"l", c.limit}, {"s", c.cardDebt}});
+        db().exec("update klientai set sutartis_yra=:c, sutartis_kredito_suma=:l, skola=:s, kterminas=:t",
+                  {{"c", c.contract}, {"l", c.limit}, {"s", c.cardDebt}, {"t", c.clientTerm}});
         dm->InfoTB.refresh();
         if (c.debtAgeDays > 0) {
             const qint64 old = order();
@@ -71,6 +77,8 @@ TEST_F(OrderStepsDb, CreditCheck)
         }
         const qint64 o = order();
         db().exec("update uzsakymas set barteris=:b, sask_tarp_klientui=1 where id=:id", {{"b", c.barter ? 1 : 0}, {"id", o}});
+        if (c.prepaid)
+            insert("imokos", {{"uid", o}, {"suma", 10}, {"mok_budas", 3}});
         rules->OpenOrder(o);
         dialogs.clear();
         rules->state.cashOnly = true;
@@ -80,7 +88,7 @@ TEST_F(OrderStepsDb, CreditCheck)
         Messages expected;
         if (!c.warning.isEmpty()) {
             QString w = c.warning;
-            w.replace("%D", formatShortDate(QDate::currentDate().addDays(-14)));
+            w.replace("%D", formatShortDate(QDate::currentDate().addDays(c.clientTerm ? -c.clientTerm : -14)));
             w.replace("%A", c.i3 ? "242,00" : "121,00");
             expected.push_back({Kind::Warning, w});
         }
