@@ -166,6 +166,7 @@ TEST_F(ServicesDb, OfferedDiscountUnderSpecialPricesByType)
         {1, {{"plotas", 10}, {"nuolaida", 7}}, 7},
         {2, {{"plotas", 10}, {"nuolaida", 7}}, 10},
         {3, {{"zsk", 1}, {"nuolaida", 7}}, 10},
+        {55, {{"nuolaida", 7}}, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -261,6 +262,18 @@ TEST_F(LumpSumDb, RepeatedRecalculationKeepsOneLumpSumRow)
     EXPECT_TRUE(pricesAre(id, {-1, -1, 36, -1}));
     EXPECT_TRUE(amountIs(stored(id, "suma"), 36));
     EXPECT_EQ(dm.UdataTB.recordCount(), 4);
+}
+
+TEST_F(LumpSumDb, NoDiscountFlagClearedOnlyWhenTheServiceSaysNe)
+{
+    for (const auto& [says, flag] : {std::pair{"Ne", 0}, {"Taip", 1}}) {
+        SCOPED_TRACE(says);
+        set(QStringLiteral("kita_ikainiai"), serviceTariff, {{"nuolaida_skaiciuojam", QString::fromLatin1(says)}});
+        const qint64 id = addDetail(55, {{"nera_nuolaidu", 1}}, {may(8)});
+        EXPECT_EQ(recalc(id), R::Priced);
+        EXPECT_EQ(stored(id, "nera_nuolaidu").toInt(), flag);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(LumpSumDb, NoContractWarning)
