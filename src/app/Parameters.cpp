@@ -34,7 +34,7 @@ void onClose(Dataset& info, Dialogs& dialogs)
 {
     if (!info.isEditing())
         return;
-    if (dialogs.confirm(QStringLiteral("Išsaugoti pakeitimus?")))
+    if (dialogs.confirmWith(Dialogs::Kind::Info, QStringLiteral("Išsaugoti pakeitimus?")))
         info.post();
     else
         info.cancel();

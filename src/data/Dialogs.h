@@ -20,6 +20,9 @@ public:
     virtual void plain(const QString& text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(const QString& text) = 0;
+    // A Yes/No question shown with the icon of another kind (an information or a
+    // warning that asks); answered like confirm().
+    virtual bool confirmWith(Kind icon, const QString& text) { return confirm(text); }
     // Text, password and date prompts; nullopt when cancelled.
     virtual std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& initial = {}) = 0;
     virtual std::optional<QString> askPassword(const QString& caption, const QString& prompt) = 0;

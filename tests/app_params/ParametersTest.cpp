@@ -164,7 +164,7 @@ TEST_F(ParametersDb, ClosingWithChangesAsksWhetherToSave)
         }
         Parameters::onClose(*info, dialogs);
         if (c.edited)
-            EXPECT_EQ(dialogs.messages, (std::vector<ScriptedDialogs::Message>{{Kind::Confirm, QStringLiteral("Išsaugoti pakeitimus?")}}));
+            EXPECT_EQ(dialogs.messages, (std::vector<ScriptedDialogs::Message>{{Kind::Confirm, QStringLiteral("Išsaugoti pakeitimus?"), Kind::Info}}));
         else
             EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_FALSE(info->isEditing());

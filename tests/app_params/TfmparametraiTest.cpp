@@ -84,7 +84,7 @@ TEST_F(TfmparametraiDb, ClosingAfterTypingAsksToSaveAndYesStoresTheFields)
 
     dialogs.answerConfirm(true);
     QTest::mouseClick(find<QPushButton>("Uzdaryti"), Qt::LeftButton);
-    EXPECT_EQ(dialogs.messages, (std::vector<ScriptedDialogs::Message>{{Kind::Confirm, QStringLiteral("Išsaugoti pakeitimus?")}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<ScriptedDialogs::Message>{{Kind::Confirm, QStringLiteral("Išsaugoti pakeitimus?"), Kind::Info}}));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(column("kodas").toString(), QStringLiteral("123456789"));
     EXPECT_EQ(column("i3").toInt(), 1);

@@ -33,6 +33,8 @@ const char* kindName(Dialogs::Kind kind)
 void PrintTo(const ScriptedDialogs::Message& m, std::ostream* os)
 {
     *os << kindName(m.kind) << ": \"" << m.text.toStdString() << '"';
+    if (m.icon != Dialogs::Kind::Confirm)
+        *os << " (" << kindName(m.icon) << " icon)";
 }
 
 ScriptedDialogs& ScriptedDialogs::answerConfirm(bool yes)
@@ -96,6 +98,12 @@ void ScriptedDialogs::clear()
 bool ScriptedDialogs::confirm(const QString& text)
 {
     messages.push_back({Kind::Confirm, text});
+    return take(m_confirms, false, "confirmation", text);
+}
+
+bool ScriptedDialogs::confirmWith(Kind icon, const QString& text)
+{
+    messages.push_back({Kind::Confirm, text, icon});
     return take(m_confirms, false, "confirmation", text);
 }
 

@@ -17,6 +17,7 @@ public:
     struct Message {
         Kind kind;
         QString text;
+        Kind icon = Kind::Confirm; // of a question asked with another kind's icon
         bool operator==(const Message&) const = default;
     };
     // A prompt or file chooser that was shown.
@@ -49,6 +50,7 @@ public:
     void error(const QString& text) override { messages.push_back({Kind::Error, text}); }
     void plain(const QString& text) override { messages.push_back({Kind::Plain, text}); }
     bool confirm(const QString& text) override;
+    bool confirmWith(Kind icon, const QString& text) override;
     std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& initial = {}) override;
     std::optional<QString> askPassword(const QString& caption, const QString& prompt) override;
     std::optional<QDate> askDate(const QString& caption, const QString& prompt, const QDate& initial = {}) override;

@@ -73,8 +73,19 @@ void QtDialogs::plain(const QString& text) { show(Kind::Plain, text); }
 
 bool QtDialogs::confirm(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, caption(Kind::Confirm), displayText(text), QMessageBox::Yes | QMessageBox::No,
-                    parent());
+    return confirmWith(Kind::Confirm, text);
+}
+
+bool QtDialogs::confirmWith(Kind kind, const QString& text)
+{
+    QMessageBox::Icon icon = QMessageBox::Question;
+    if (kind == Kind::Info)
+        icon = QMessageBox::Information;
+    else if (kind == Kind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == Kind::Error)
+        icon = QMessageBox::Critical;
+    QMessageBox box(icon, caption(kind), displayText(text), QMessageBox::Yes | QMessageBox::No, parent());
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Taip"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Ne"));

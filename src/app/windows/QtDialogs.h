@@ -16,6 +16,7 @@ public:
     void error(const QString& text) override;
     void plain(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool confirmWith(Kind icon, const QString& text) override;
     std::optional<QString> askText(const QString& caption, const QString& prompt, const QString& initial = {}) override;
     std::optional<QString> askPassword(const QString& caption, const QString& prompt) override;
     std::optional<QDate> askDate(const QString& caption, const QString& prompt, const QDate& initial = {}) override;
