@@ -162,6 +162,32 @@ TEST_F(OrderStepsDb, RecalculatingTotalsPlansAndNumbers)
     EXPECT_DOUBLE_EQ(rules->state.paidTotal, 15);
 }
 
+// The single payment of an order without dates carries the zero date, so it counts as a
+// plan: recalculating again neither asks nor rebuilds.
+TEST_F(OrderStepsDb, AnOrderWithoutDatesKeepsItsSinglePayment)
+{
+    const qint64 o = order();
+    insert("udetale", {{"uid", o}, {"vieta", "A"}, {"skelbikasid", mediaId}, {"detales_tipas", 3}, {"suma", 40},
+                       {"nuolaidaLT", 0.5}, {"mokesciai", 21}, {"komisas", 0}, {"parodymu_sk", 0}});
+    rules->OpenOrder(o);
+    rules->state.cashOnly = false;
+    OrderSteps(*rules).recalculateOrder();
+    auto plan = [&] {
+        auto r = db().query("select id, data, suma, suman, dienu_sk from imokos where uid=:id", {{"id", o}});
+        EXPECT_EQ(r->rowCount(), 1);
+        return r->rowCount() == 1 ? QVariantList{r->value(0, 0), r->value(0, 1).toDate(), r->value(0, 2).toDouble(),
+                                                 r->value(0, 3).toDouble(), r->value(0, 4).toInt()}
+                                  : QVariantList{};
+    };
+    const QVariantList first = plan();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first.mid(1), (QVariantList{QDate(1899, 12, 30), 40.0, 0.5, 0}));
+    rules->OpenOrder(o);
+    OrderSteps(*rules).recalculateOrder();
+    EXPECT_EQ(plan(), first);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(OrderStepsDb, RecalculatingALockedOrderDoesNothing)
 {
     CurrentUser().accessLevel = 2;
