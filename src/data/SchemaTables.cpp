@@ -320,8 +320,9 @@ std::vector<IndexDef> schemaIndexes()
 
 QStringList schemaSeedStatements()
 {
-    return {QStringLiteral("INSERT INTO db_info (i2, sask_sud_sk, uzsak_num_tipas, priedai_diske, terminas, sask_nr, uzsak_nr) "
-                           "VALUES (21, 4, 0, 0, 14, 1, 1)")};
+    // redakcija is a switch: a new database starts with it off, not empty
+    return {QStringLiteral("INSERT INTO db_info (i2, sask_sud_sk, uzsak_num_tipas, priedai_diske, terminas, sask_nr, uzsak_nr, redakcija) "
+                           "VALUES (21, 4, 0, 0, 14, 1, 1, 0)")};
 }
 
 } // namespace qav

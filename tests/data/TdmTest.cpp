@@ -18,7 +18,14 @@ TEST_F(TdmDb, SharedDatasetsOpenOnTheWholeSchemaByName)
     EXPECT_THROW(dm.dataset(QStringLiteral("NeraTokio")), DbError);
     dm.InfoTB.open();
     EXPECT_EQ(dm.InfoTB.recordCount(), 1);
-    EXPECT_EQ(dm.InfoTB.asInteger(QStringLiteral("i2")), 21);
+    // the seeded settings row of a new database
+    const struct {
+        const char* column;
+        int value;
+    } seeded[] = {{"i2", 21}, {"sask_sud_sk", 4}, {"uzsak_num_tipas", 0}, {"priedai_diske", 0}, {"terminas", 14},
+                  {"sask_nr", 1}, {"uzsak_nr", 1}, {"redakcija", 0}};
+    for (const auto& s : seeded)
+        EXPECT_EQ(dm.InfoTB.asInteger(QString::fromLatin1(s.column)), s.value) << s.column;
 }
 
 TEST_F(TdmDb, ClientCardLoadsTheClientAndItsPartnerContracts)
