@@ -428,13 +428,8 @@ void OrderRules::OpenOrder(qint64 id)
 {
     if (id < 1)
         return;
+    loadOrder(id);
     Dataset& u = m_dm.UzsakymasTB;
-    u.close();
-    u.setSql(kOrderSql);
-    u.clearParams();
-    u.setParam(QStringLiteral("id"), id);
-    u.open();
-    reloadPayments(id);
 
     const QVariant clientId = hasCurrentRow(u) ? u.value(QStringLiteral("klientasid")) : QVariant();
     auto client = db().query(QStringLiteral("select pavadinimas,papildoma_nuolaida, kodas from klientai where id=:id"),
@@ -468,6 +463,14 @@ void OrderRules::ReloadOrder(qint64 id)
 {
     if (id < 1)
         return;
+    loadOrder(id);
+    PaymentPlan(*this).Keiciam_uzsakymo_statusa(false);
+}
+
+// The order by id into UzsakymasTB (its details and dates follow by the scroll rules),
+// and its payments.
+void OrderRules::loadOrder(qint64 id)
+{
     Dataset& u = m_dm.UzsakymasTB;
     u.close();
     u.setSql(kOrderSql);
@@ -475,7 +478,6 @@ void OrderRules::ReloadOrder(qint64 id)
     u.setParam(QStringLiteral("id"), id);
     u.open();
     reloadPayments(id);
-    PaymentPlan(*this).Keiciam_uzsakymo_statusa(false);
 }
 
 } // namespace qav

@@ -119,6 +119,7 @@ public:
     };
 
 private:
+    void loadOrder(qint64 id);
     TDM& m_dm;
     Dialogs& m_dialogs;
     bool m_attached = false;
