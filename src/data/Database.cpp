@@ -342,6 +342,12 @@ void Database::setupSession()
     } else {
         execScript(QStringLiteral("SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD; "
                                   "SET standard_conforming_strings TO on; SET client_min_messages TO warning;"));
+        // ILIKE folds letters by the database's character type; one made with "C" folds
+        // only ASCII, so "š" would not find "Š". ICU's collation folds them all.
+        m_like = QStringLiteral("ILIKE");
+        if (!scalar(QStringLiteral("SELECT 'ŠŪĄ' ILIKE 'šūą'")).toBool()
+            && scalar(QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'und-x-icu'")).toInt() > 0)
+            m_like = QStringLiteral("COLLATE \"und-x-icu\" ILIKE");
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SELECT set_config('TimeZone', :z, false)"), {{QStringLiteral("z"), QString::fromUtf8(zone)}});

@@ -52,7 +52,9 @@ public:
     int transactionDepth() const { return m_depth; }
 
     // "LIKE" on SQLite (made case-insensitive for all letters), "ILIKE" on PostgreSQL.
-    QString like() const { return isPostgres() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
+    // On a PostgreSQL database whose character type folds only ASCII letters ("C"), it is
+    // 'COLLATE "und-x-icu" ILIKE', so put it right after the column: "name " + like() + " :p".
+    QString like() const { return m_like; }
     bool tableExists(const QString& name);
     bool columnExists(const QString& table, const QString& column);
 
@@ -75,6 +77,7 @@ private:
     sqlite3* m_sqlite = nullptr;
     pg_conn* m_pg = nullptr;
     int m_depth = 0;
+    QString m_like = QStringLiteral("LIKE");
 };
 
 // Rolls back unless commit() was called: an exception never leaves half an operation.

@@ -2,6 +2,7 @@
 #include "data/Dataset.h"
 #include "data/Error.h"
 #include "data/Schema.h"
+#include <QCoreApplication>
 #include <QStringList>
 
 using namespace qav;
@@ -347,4 +348,33 @@ TEST_F(DatasetDb, TransactionRollsBackUnlessCommitted)
     } catch (const DbError&) {
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_ds")).toInt(), 4);
+}
+
+// A server database made with the "C" character type folds only ASCII letters in ILIKE;
+// searches must still find Lithuanian letters in any case.
+TEST(PostgresLikeDb, LithuanianLettersOnADatabaseWithTheCCharacterType)
+{
+    if (!test::usePostgres() || qEnvironmentVariable("PGHOST").isEmpty())
+        GTEST_SKIP() << "PostgreSQL only";
+    ConnectionString cs;
+    cs.backend = Backend::PostgreSQL;
+    cs.server = qEnvironmentVariable("PGHOST");
+    cs.port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    cs.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
+    cs.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"));
+    auto admin = Database::open(cs);
+    const QString name = QStringLiteral("qavt_ctype_%1").arg(QCoreApplication::applicationPid());
+    admin->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(name));
+    {
+        ConnectionString c = cs;
+        c.database = name;
+        auto db = Database::open(c);
+        db->execScript(QStringLiteral("CREATE TABLE k (pavadinimas varchar(50)); INSERT INTO k VALUES ('ŠARŪNAS'), ('Jonas')"));
+        auto rows = db->query(QStringLiteral("SELECT pavadinimas FROM k WHERE pavadinimas %1 :p").arg(db->like()),
+                              {{QStringLiteral("p"), QStringLiteral("%šarūnas%")}});
+        ASSERT_EQ(rows->rowCount(), 1);
+        EXPECT_EQ(rows->textAt(0, 0), QStringLiteral("ŠARŪNAS"));
+    }
+    admin->execScript(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
 }
