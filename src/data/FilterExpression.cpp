@@ -176,12 +176,7 @@ std::shared_ptr<FilterExpression> FilterExpression::parse(const QString& text, c
             if (!keyword("null"))
                 throw ConfigError(QStringLiteral("Filtre po IS laukiama NULL."));
             ++p;
-            cond.op = Cond::IsNull;
-            if (negate) {
-                cond.op = Cond::Ne;
-                cond.value = QVariant(); // "<> null" never holds; keep simple: not null
-                cond.emptyText = true;
-            }
+            cond.op = negate ? Cond::NotNull : Cond::IsNull;
         } else {
             if (keyword("like")) {
                 cond.op = Cond::Like;
@@ -236,8 +231,10 @@ bool FilterExpression::matches(const Dataset& ds, int physRow) const
             const bool isNull = st.isNull(physRow, c.column);
             if (c.op == Cond::IsNull) {
                 any = isNull;
+            } else if (c.op == Cond::NotNull) {
+                any = !isNull;
             } else if (c.emptyText) {
-                any = c.op == Cond::Ne && c.value.isNull() && !isNull; // "is not null"
+                any = c.op == Cond::Ne && !isNull; // '' never equals a number or a date
             } else if (isNull) {
                 any = false;
             } else {

@@ -22,7 +22,7 @@ public:
 
     struct Cond {
         int column = -1;
-        enum Op { Eq, Lt, Le, Gt, Ge, Ne, Like, IsNull } op = Eq;
+        enum Op { Eq, Lt, Le, Gt, Ge, Ne, Like, IsNull, NotNull } op = Eq;
         QVariant value;      // converted to the column's kind
         bool emptyText = false; // '' compared with a non-text column: never equal
         QString pattern;     // case-folded LIKE pattern

@@ -254,6 +254,7 @@ TEST_F(DatasetDb, InMemoryFilterSelectsRowsByExpression)
         {"amount > 99.4 AND name LIKE '*a*'", {"Šarūnas", "Petras"}},
         {"amount >= 0,1 and amount < 13", {"Jonas", "Jonaitis"}},
         {"qty is null or qty = ''", {"Šarūnas"}},
+        {"qty is not null AND qty <> ''", {"Jonas", "Jonaitis", "Petras"}},
         {"note is null or note = ''", {"Jonas", "Jonaitis", "Šarūnas", "Petras"}},
         {"day >= '2024-02-01' AND day <= '2024-02-29'", {"Jonaitis", "Šarūnas"}},
         {"day = '2024-02-29'", {"Šarūnas"}},
