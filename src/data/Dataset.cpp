@@ -613,14 +613,15 @@ void Dataset::edit()
 
 QStringList Dataset::baseColumns(const QString& table) const
 {
-    static QHash<QString, QStringList> cache; // tables outside the schema description
+    // tables outside the schema description, per connection
+    static QHash<QString, QStringList> cache;
     QStringList cols;
     if (const TableDef* t = Schema::instance().table(table)) {
         for (const ColumnDef& c : t->columns)
             cols << c.name;
         return cols;
     }
-    const QString key = table.toLower();
+    const QString key = QString::number(quintptr(m_db), 16) + QLatin1Char('/') + table.toLower();
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
