@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/TDM.h"
 #include "orders/OrderRules.h"
+#include "orders/Pricing.h"
 #include <QDateTime>
 
 namespace qav {
@@ -121,16 +122,10 @@ void DetailDates::appendRubric()
     };
     const QString media = lookup(QStringLiteral("select pavadinimas from skelbikai where id=:id"),
                                  detail.value(QStringLiteral("skelbikasid")));
-    QString view;
+    // any type but 0, 1 and 2 names its rubric from the services' view
     const auto type = number(detail, QStringLiteral("detales_tipas"));
-    if (eq(type, 0))
-        view = QStringLiteral("skelbimai_ikainiai_view");
-    else if (eq(type, 1))
-        view = QStringLiteral("reklama_ikainiai_view");
-    else if (eq(type, 2))
-        view = QStringLiteral("reklamate_ikainiai_view");
-    else
-        view = QStringLiteral("paslaugos_ikainiai_view");
+    const bool ownView = eq(type, 0) || eq(type, 1) || eq(type, 2);
+    const QString view = rubricViewForDetailType(ownView ? int(*type) : 3);
     const QString rubric = lookup(QStringLiteral("select Paslauga from %1 where id=:id").arg(view),
                                   detail.value(QStringLiteral("skyrius")));
     QString t = media + QLatin1Char('\\') + rubric;

@@ -422,18 +422,22 @@ Pricing::Result Pricing::Run::recalc()
     }
 }
 
+QString rubricViewForDetailType(int detailType)
+{
+    switch (detailType) {
+    case Classified: return QStringLiteral("skelbimai_ikainiai_view");
+    case Advertising: return QStringLiteral("reklama_ikainiai_view");
+    case TextAdvertising: return QStringLiteral("reklamate_ikainiai_view");
+    case Services:
+    case LumpSum: return QStringLiteral("paslaugos_ikainiai_view");
+    default: return {};
+    }
+}
+
 bool Pricing::Run::placement(int type)
 {
     try {
-        QString view;
-        switch (type) {
-        case Classified: view = QStringLiteral("skelbimai_ikainiai_view"); break;
-        case Advertising: view = QStringLiteral("reklama_ikainiai_view"); break;
-        case TextAdvertising: view = QStringLiteral("reklamate_ikainiai_view"); break;
-        case Services:
-        case LumpSum: view = QStringLiteral("paslaugos_ikainiai_view"); break;
-        default: break;
-        }
+        const QString view = rubricViewForDetailType(type);
         if (!view.isEmpty())
             m_rubric = lookup(view);
         if (!m_rubric)

@@ -47,6 +47,10 @@ private:
     PricingHooks m_hooks;
 };
 
+// The tariff view that names the rubrics of a detail type (0, 1, 2; 3 and 55 share the
+// services view); empty for any other type.
+QString rubricViewForDetailType(int detailType);
+
 // Messages of the recalculation, exactly as the user sees them.
 namespace PricingText {
 inline const QString SpecialPricesConfirm = QStringLiteral("Specialios kainos. Tikrai perskaičiuoti? \nBus perskaičiuota pagal kainininką.");
