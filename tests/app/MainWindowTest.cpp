@@ -266,27 +266,21 @@ TEST_F(MainWindow, SingleInstanceAndSideBySideChildWindows)
 
 // ---- login dialog ----
 
-class LoginDialogDb : public DbTest {
+class LoginDialogDb : public DataModuleTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        DataModuleTest::SetUp();
         if (IsSkipped())
             return;
-        m_dm = std::make_unique<TDM>();
-        m_dm->setDatabase(m_scratch->openAnother());
         db().exec(QStringLiteral("UPDATE db_info SET pavadinimas='UAB Šviesa'"));
         Settings::write(QStringLiteral("Login"), QStringLiteral("Vardas"), QStringLiteral("Administratorius"));
-        CurrentUser() = CurrentUserInfo{};
     }
     void TearDown() override
     {
-        m_dm.reset();
         Settings::remove(QStringLiteral("Login"), QStringLiteral("Vardas"));
-        CurrentUser() = CurrentUserInfo{};
-        DbTest::TearDown();
+        DataModuleTest::TearDown();
     }
-    std::unique_ptr<TDM> m_dm;
     ScriptedDialogs m_dialogs;
 };
 
@@ -345,25 +339,15 @@ namespace qav::test {
 
 namespace {
 
-class MainFormStartDb : public DbTest {
+class MainFormStartDb : public DataModuleTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        DataModuleTest::SetUp();
         if (IsSkipped())
             return;
-        m_dm = std::make_unique<TDM>();
-        m_dm->setDatabase(m_scratch->openAnother());
-        CurrentUser() = CurrentUserInfo{};
         CurrentUser().fullName = QStringLiteral("Admin Administratorius");
     }
-    void TearDown() override
-    {
-        m_dm.reset();
-        CurrentUser() = CurrentUserInfo{};
-        DbTest::TearDown();
-    }
-    std::unique_ptr<TDM> m_dm;
     ScriptedDialogs m_dialogs;
 };
 

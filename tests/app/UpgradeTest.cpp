@@ -166,28 +166,13 @@ TEST_F(UpgradeDb, EmptyVatRateBecomes19AndAStoredOneStays)
     }
 }
 
-class MainStartDb : public DbTest {
+class MainStartDb : public DataModuleTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_dm = std::make_unique<TDM>();
-        m_dm->setDatabase(m_scratch->openAnother());
-        CurrentUser() = CurrentUserInfo{};
-    }
-    void TearDown() override
-    {
-        m_dm.reset();
-        DbTest::TearDown();
-    }
     qint64 addMedia(const char* name, const QVariant& isDefault)
     {
         return db().insertReturningId(QStringLiteral("INSERT INTO skelbikai (pavadinimas, default_media) VALUES (:n, :d)"),
                                       {{"n", QString::fromUtf8(name)}, {"d", isDefault}});
     }
-    std::unique_ptr<TDM> m_dm;
     Holidays m_holidays;
 };
 

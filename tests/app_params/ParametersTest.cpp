@@ -29,14 +29,12 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        Settings::useFile(m_dir.filePath(QStringLiteral("settings.ini")));
         info = std::make_unique<Dataset>(&db(), QStringLiteral("InfoTB"));
         info->setSql(QStringLiteral("select * from db_info"));
     }
     void TearDown() override
     {
         info.reset();
-        Settings::useFile(QString());
         DbTest::TearDown();
     }
     void storeLockPassword(const QVariant& value)

@@ -45,7 +45,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.isListening()) << server.setupError().toStdString();
-        Settings::useFile(m_dir.filePath(QStringLiteral("settings.ini")));
         UpdateVerifier::setPublicKeySetting(QString::fromLatin1(maker.pk.toBase64()));
         ProgramUpdate::setUrls(server.url(QStringLiteral("/qav")).toString(), server.url(QStringLiteral("/pagalba")).toString());
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("bin")));
@@ -64,7 +63,6 @@ protected:
         // large enough to arrive in several progress reports
         newProgram = QByteArray(300 * 1024, 'x') + "new program";
     }
-    void TearDown() override { Settings::useFile(QString()); }
 
     QStringList binFiles() const
     {

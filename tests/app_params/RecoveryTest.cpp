@@ -16,7 +16,6 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        Settings::useFile(m_dir.filePath(QStringLiteral("settings.ini")));
         m_backupScratch = std::make_unique<qav::test::ScratchDatabase>();
         backup = m_backupScratch->openAnother();
         Schema::instance().create(*backup);
@@ -25,7 +24,6 @@ protected:
     {
         backup.reset();
         m_backupScratch.reset();
-        Settings::useFile(QString());
         DbTest::TearDown();
     }
     static void addOrder(Database& d, int id, const QVariantMap& values)
@@ -38,7 +36,6 @@ protected:
         d.exec(QStringLiteral("insert into uzsakymas (%1) values (%2)").arg(cols.join(u','), marks.join(u',')), p);
     }
 
-    QTemporaryDir m_dir;
     std::unique_ptr<qav::test::ScratchDatabase> m_backupScratch;
     std::unique_ptr<Database> backup;
 };

@@ -23,7 +23,6 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        Settings::useFile(m_dir.filePath(QStringLiteral("settings.ini")));
         db().exec(QStringLiteral("update db_info set pavadinimas='UAB „Žalias šuo“', i1=NULL, i3=0, "
                                  "sistema_param1='LT12 3456 7890 1234 5678, AB SEB bankas', serija='ĄČ'"));
         info = std::make_unique<Dataset>(&db(), QStringLiteral("InfoTB"));
@@ -36,7 +35,6 @@ protected:
     {
         form.reset();
         info.reset();
-        Settings::useFile(QString());
         DbTest::TearDown();
     }
     template <typename T>
@@ -51,7 +49,6 @@ protected:
         return db().scalar(QStringLiteral("select %1 from db_info").arg(QString::fromLatin1(name)));
     }
 
-    QTemporaryDir m_dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<Dataset> info;
     std::unique_ptr<Tfmparametrai> form;

@@ -69,4 +69,21 @@ void DbTest::TearDown()
     m_scratch.reset();
 }
 
+void DataModuleTest::SetUp()
+{
+    DbTest::SetUp();
+    if (IsSkipped())
+        return;
+    m_dm = std::make_unique<TDM>();
+    m_dm->setDatabase(m_scratch->openAnother());
+    CurrentUser() = CurrentUserInfo{};
+}
+
+void DataModuleTest::TearDown()
+{
+    m_dm.reset();
+    CurrentUser() = CurrentUserInfo{};
+    DbTest::TearDown();
+}
+
 } // namespace qav::test

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Database.h"
+#include "data/TDM.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,6 +40,15 @@ protected:
 
 private:
     bool m_withSchema;
+};
+
+// A database test with the data module on a connection of its own and no logged-in
+// user; both are reset after the test.
+class DataModuleTest : public DbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TDM> m_dm;
 };
 
 } // namespace qav::test
