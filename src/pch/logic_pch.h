@@ -1,0 +1,19 @@
+// Precompiled for every logic library: the Qt headers nearly every source includes.
+#pragma once
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
