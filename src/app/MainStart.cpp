@@ -2,6 +2,7 @@
 #include "app/Holidays.h"
 #include "app/Upgrade.h"
 #include "data/Error.h"
+#include "data/SchemaUpgrade.h"
 #include "data/TDM.h"
 
 namespace qav::MainStart {
@@ -33,7 +34,7 @@ void loadHolidays(Dataset& holidayRows, Holidays& holidays)
 
 void run(TDM& dm, Holidays& holidays)
 {
-    Upgrade::run(dm.db());
+    SchemaUpgrade::run(dm.db());
 
     for (Dataset* ds : {&dm.VadybSelectADS, &dm.VadybADS, &dm.SkyriusTB, &dm.TarptSutTB, &dm.TarpViewTB,
                         &dm.SkelbikasTB, &dm.TarpininkaiTB})

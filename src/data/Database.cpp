@@ -206,7 +206,7 @@ std::atomic<int> g_connCounter{0};
 
 } // namespace
 
-QByteArray translateParameters(const QString& sqlText, bool postgres, QStringList& names)
+QByteArray translateParameters(const QString& sqlText, const Dialect& dialect, QStringList& names)
 {
     const QByteArray sql = sqlText.toUtf8();
     QByteArray out;
@@ -265,7 +265,7 @@ QByteArray translateParameters(const QString& sqlText, bool postgres, QStringLis
                 idx = int(names.size()) - 1;
                 index.insert(key, idx);
             }
-            out += (postgres ? "$" : "?") + QByteArray::number(idx + 1);
+            out += dialect.placeholder(idx + 1);
             i = j;
             continue;
         }
@@ -275,7 +275,7 @@ QByteArray translateParameters(const QString& sqlText, bool postgres, QStringLis
     return out;
 }
 
-Database::Database(const ConnectionString& cs) : m_cs(cs) {}
+Database::Database(const ConnectionString& cs) : m_cs(cs), m_dialect(Dialect::create(cs.backend)) {}
 
 Database::~Database()
 {
@@ -336,18 +336,11 @@ std::unique_ptr<Database> Database::open(const ConnectionString& cs, const QStri
 
 void Database::setupSession()
 {
-    if (m_sqlite) {
+    if (m_sqlite)
         sqlite3_busy_timeout(m_sqlite, 10000);
-        execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
-    } else {
-        execScript(QStringLiteral("SET client_encoding TO 'UTF8'; SET datestyle TO ISO, YMD; "
-                                  "SET standard_conforming_strings TO on; SET client_min_messages TO warning;"));
-        // ILIKE folds letters by the database's character type; one made with "C" folds
-        // only ASCII, so "š" would not find "Š". ICU's collation folds them all.
-        m_like = QStringLiteral("ILIKE");
-        if (!scalar(QStringLiteral("SELECT 'ŠŪĄ' ILIKE 'šūą'")).toBool()
-            && scalar(QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'und-x-icu'")).toInt() > 0)
-            m_like = QStringLiteral("COLLATE \"und-x-icu\" ILIKE");
+    execScript(m_dialect->sessionSetup());
+    m_like = m_dialect->detectLike(*this);
+    if (m_pg) {
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SELECT set_config('TimeZone', :z, false)"), {{QStringLiteral("z"), QString::fromUtf8(zone)}});
@@ -417,7 +410,7 @@ void Database::execScript(const QString& sql)
 void Database::begin()
 {
     if (m_depth == 0)
-        execScript(m_sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        execScript(m_dialect->beginTransaction());
     else
         execScript(QStringLiteral("SAVEPOINT qav_sp%1").arg(m_depth));
     ++m_depth;
@@ -448,28 +441,33 @@ void Database::rollback()
 
 bool Database::tableExists(const QString& name)
 {
-    if (m_sqlite)
-        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND lower(name)=lower(:n)"),
-                      {{QStringLiteral("n"), name}}).toLongLong() > 0;
-    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema=current_schema() "
-                                 "AND lower(table_name)=lower(:n)"),
-                  {{QStringLiteral("n"), name}}).toLongLong() > 0;
+    return scalar(m_dialect->tableExistsSql(), {{QStringLiteral("n"), name}}).toLongLong() > 0;
 }
 
 bool Database::columnExists(const QString& table, const QString& column)
 {
-    if (m_sqlite)
-        return scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(:t) WHERE lower(name)=lower(:c)"),
-                      {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}}).toLongLong() > 0;
-    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
-                                 "AND lower(table_name)=lower(:t) AND lower(column_name)=lower(:c)"),
-                  {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}}).toLongLong() > 0;
+    return scalar(m_dialect->columnExistsSql(), {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}}).toLongLong() > 0;
+}
+
+QStringList Database::columnsOf(const QString& table)
+{
+    const QString key = table.toLower();
+    const auto it = m_columns.constFind(key);
+    if (it != m_columns.constEnd())
+        return *it;
+    QStringList cols;
+    auto rows = query(m_dialect->columnsSql(), {{QStringLiteral("t"), table}});
+    for (int r = 0; r < rows->rowCount(); ++r)
+        cols << rows->value(r, 0).toString();
+    if (!cols.isEmpty()) // a table made later is read again
+        m_columns.insert(key, cols);
+    return cols;
 }
 
 std::unique_ptr<RowStore> Database::run(const QString& sql, const Params& params, bool wantRows, qint64* affected)
 {
     QStringList names;
-    const QByteArray text = translateParameters(sql, m_pg != nullptr, names);
+    const QByteArray text = translateParameters(sql, *m_dialect, names);
     QVariantList values;
     values.reserve(names.size());
     for (const QString& n : names) {

@@ -1,7 +1,10 @@
 #pragma once
 #include "data/ConnectionString.h"
+#include "data/Dialect.h"
 #include "data/RowStore.h"
 #include <QSqlDatabase>
+#include <QHash>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <vector>
@@ -29,7 +32,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     Backend backend() const { return m_cs.backend; }
-    bool isPostgres() const { return m_cs.backend == Backend::PostgreSQL; }
+    // What the SQL of this backend does differently.
+    const Dialect& dialect() const { return *m_dialect; }
     const ConnectionString& connection() const { return m_cs; }
     QSqlDatabase qtDatabase() const;
 
@@ -57,6 +61,10 @@ public:
     QString like() const { return m_like; }
     bool tableExists(const QString& name);
     bool columnExists(const QString& table, const QString& column);
+    // The column names of a table as this connection sees them (lower case), read once
+    // per connection; forgetColumns() after the table's structure changed.
+    QStringList columnsOf(const QString& table);
+    void forgetColumns() { m_columns.clear(); }
 
     // Canonical text of a date-time as both backends store and compare it.
     static QString canonical(const QDateTime& dt);
@@ -77,7 +85,9 @@ private:
     sqlite3* m_sqlite = nullptr;
     pg_conn* m_pg = nullptr;
     int m_depth = 0;
+    std::unique_ptr<Dialect> m_dialect;
     QString m_like = QStringLiteral("LIKE");
+    QHash<QString, QStringList> m_columns;
 };
 
 // Rolls back unless commit() was called: an exception never leaves half an operation.
@@ -108,6 +118,6 @@ private:
 
 // Rewrites ":name" parameters to positional ones ("?N" or "$N") outside quotes,
 // comments and "::" casts; fills the names in order of first appearance.
-QByteArray translateParameters(const QString& sql, bool postgres, QStringList& names);
+QByteArray translateParameters(const QString& sql, const Dialect& dialect, QStringList& names);
 
 } // namespace qav

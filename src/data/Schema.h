@@ -8,6 +8,7 @@
 namespace qav {
 
 class Database;
+class Dialect;
 
 // Column types of the schema description, rendered per backend.
 enum class ColType {
@@ -65,19 +66,32 @@ public:
     // The table a dataset reading `name` (a table or a view) posts to; empty when unknown.
     QString baseTableOf(const QString& name) const;
 
-    QString columnSql(const ColumnDef& c, Backend b) const;
-    QString createTableSql(const TableDef& t, Backend b) const;
-    QString createViewSql(const ViewDef& v, Backend b) const;
+    // The version of the structure described here. A database records the version it
+    // was made or last upgraded to (table schema_version); SchemaUpgrade brings an older
+    // one up step by step.
+    static constexpr int kVersion = 1;
+
+    QString createTableSql(const TableDef& t, const Dialect& d) const;
+    QString createViewSql(const ViewDef& v, const Dialect& d) const;
     QString createIndexSql(const IndexDef& i) const;
 
     // True when the database has no tables of ours yet.
     static bool isEmpty(Database& db);
-    // Creates every table, view and index and the one db_info row, in one transaction.
+    // Creates every table, view and index and the one db_info row, in one transaction,
+    // at the newest version.
     void create(Database& db) const;
-    // Creates the schema when the database is empty; leaves a filled one alone.
+    // Creates the schema when the database is empty. A filled one is left alone, but one
+    // made by a newer program is refused (SchemaTooNewError): this program must not
+    // write into a structure it does not know.
     void ensure(Database& db) const;
-    // Drops and creates one view (used by the start-up upgrade).
+    // Drops and creates one view.
     void recreateView(Database& db, const QString& name) const;
+    // Creates each view of the description that the database lacks.
+    void createMissingViews(Database& db) const;
+
+    // The structure a database really has, one line per table column, index and view,
+    // sorted: "table t: column c type(length) null|not null", "index i on t", "view v".
+    static QStringList inspect(Database& db);
 
     // The in-memory type of a column name, for result columns the backend cannot type
     // (SQLite expressions): taken from the tables that have a column of that name.

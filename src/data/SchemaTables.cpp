@@ -79,6 +79,9 @@ std::vector<TableDef> peopleAndSettings()
         k.push_back(d);
     t.push_back(table("klientai", std::move(k)));
 
+    // The version of the structure this database has (one row).
+    t.push_back(table("schema_version", {integer("version")}));
+
     t.push_back(table("db_info", {
         wide("pavadinimas", 200), wide("kodas", 50), wide("pvm_kodas", 50), wide("adresas", 200),
         wide("telefonas", 100), wide("saskaita", 100), wide("bankas", 200), memo("sistema_param1"),

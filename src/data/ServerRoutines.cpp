@@ -149,8 +149,9 @@ qint64 add_to_pvm_logas(Database& db, const PvmLogasParams& p)
     }
     Transaction tx(db);
     // The unique index on saskaita makes the check and the insert one step.
-    auto r = db.query(QStringLiteral("INSERT INTO pvm_logas (%1) VALUES (%2) ON CONFLICT (saskaita) DO NOTHING RETURNING id")
-                          .arg(cols, vals),
+    auto r = db.query(db.dialect().insertIgnoringConflict(QStringLiteral("INSERT INTO pvm_logas (%1) VALUES (%2)").arg(cols, vals),
+                                                         QStringLiteral("saskaita"))
+                          + db.dialect().returningId(),
                       params);
     const qint64 id = r->rowCount() > 0 && !r->isNull(0, 0) ? r->value(0, 0).toLongLong() : 0;
     tx.commit();

@@ -50,12 +50,14 @@ TEST(ConnectionString, RejectsBadTextWithAClearMessage)
 TEST(Parameters, TranslatedOutsideQuotesCommentsAndCasts)
 {
     QStringList names;
+    const auto pg = Dialect::create(Backend::PostgreSQL);
+    const auto lite = Dialect::create(Backend::SQLite);
     const QByteArray sql = translateParameters(
-        QStringLiteral("select ':no', \"a:b\", x::text -- :c\n from t where a=:id and b=:Name and c=:id /* :d */"), true, names);
+        QStringLiteral("select ':no', \"a:b\", x::text -- :c\n from t where a=:id and b=:Name and c=:id /* :d */"), *pg, names);
     EXPECT_EQ(sql, QByteArray("select ':no', \"a:b\", x::text -- :c\n from t where a=$1 and b=$2 and c=$1 /* :d */"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("id"), QStringLiteral("Name")}));
     names.clear();
-    EXPECT_EQ(translateParameters(QStringLiteral("update t set a=:a where id=:a2"), false, names), QByteArray("update t set a=?1 where id=?2"));
+    EXPECT_EQ(translateParameters(QStringLiteral("update t set a=:a where id=:a2"), *lite, names), QByteArray("update t set a=?1 where id=?2"));
 }
 
 TEST(RoundHalfUp, HalfUpForPositiveTowardZeroForNegative)

@@ -27,7 +27,7 @@ protected:
                     {QStringLiteral("day"), ColType::DateTime},
                     {QStringLiteral("note"), ColType::LongText},
                     {QStringLiteral("flag"), ColType::SmallInt, 0, QStringLiteral("7")}}};
-        db().execScript(Schema::instance().createTableSql(t, db().backend()));
+        db().execScript(Schema::instance().createTableSql(t, db().dialect()));
         db().execScript(QStringLiteral("CREATE VIEW v_ds AS SELECT id, name, qty, amount FROM t_ds"));
         const struct {
             const char* name;
