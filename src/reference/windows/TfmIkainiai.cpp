@@ -119,6 +119,7 @@ QTabWidget* TfmIkainiai::subTabs()
 QLineEdit* TfmIkainiai::contractEdit(const char* column)
 {
     QLineEdit* e = m_contract->edit(QString::fromLatin1(column));
+    e->setMinimumWidth(70);
     e->setMaximumWidth(120);
     return e;
 }
