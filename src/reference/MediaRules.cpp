@@ -88,7 +88,13 @@ void MediaRules::attach()
             onOutletPendingChanged();
     };
     outlets.afterEdit = pending;
-    outlets.afterPost = pending;
+    outlets.afterPost = [this](Dataset&) {
+        // a new outlet, once saved, shows its own (empty) contract list
+        if (m_dm.SutartisTB.params().value(QStringLiteral("mid")).toLongLong() != currentOutletId())
+            openContracts();
+        if (onOutletPendingChanged)
+            onOutletPendingChanged();
+    };
     outlets.afterCancel = pending;
 
     Dataset& contracts = m_dm.SutartisTB;

@@ -74,6 +74,7 @@ TEST_F(MediaRulesDb, NewOutletDefaultsAndItsGroup)
     outlets().setValue(QStringLiteral("pavadinimas"), QStringLiteral("Naujas"));
     ASSERT_TRUE(rules->saveOutlet());
     EXPECT_FALSE(rules->outletPending());
+    EXPECT_EQ(contracts().recordCount(), 0); // its own contracts, not the previous outlet's
     EXPECT_THAT(rows(QStringLiteral("select salis, miestas, nmiestas, numeris, grupesid from skelbikai where pavadinimas='Naujas'")),
                 ElementsAre("Lietuva|Zedivevoz|Zedivevoz|1|-"));
 

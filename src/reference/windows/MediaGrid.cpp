@@ -185,6 +185,26 @@ QLineEdit* MediaFields::edit(const QString& column, QWidget* parent)
     Field f{column, e, nullptr};
     m_fields << f;
     connect(e, &QLineEdit::textEdited, this, [this, f] { store(f); });
+    // a date or number left unreadable is not silently dropped
+    connect(e, &QLineEdit::editingFinished, this, [this, f] {
+        if (m_loading || !m_ds.isOpen() || m_ds.recNo() < 0)
+            return;
+        const int c = m_ds.columnIndex(f.column);
+        const QString text = f.line->text().trimmed();
+        if (c < 0 || text.isEmpty())
+            return;
+        const FieldType t = m_ds.columnType(c);
+        bool ok = true;
+        if (t == FieldType::DateTime)
+            ok = ContractRollover::parseDate(text).has_value();
+        else if (t == FieldType::Integer || t == FieldType::Float || t == FieldType::Money)
+            QLocale().toDouble(text, &ok);
+        if (ok)
+            return;
+        m_dialogs.error(t == FieldType::DateTime ? QStringLiteral("Blogai nurodyta data...")
+                                                 : QStringLiteral("'%1' nėra skaičius.").arg(text));
+        load();
+    });
     return e;
 }
 
