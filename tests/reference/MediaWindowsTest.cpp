@@ -137,6 +137,46 @@ TEST_F(MediaWindowsDb, TariffsWindowPagesDiscountGridsAndWidths)
     EXPECT_EQ(disabled, 1);
 }
 
+TEST_F(MediaWindowsDb, GridsEditAddAndRemoveRows)
+{
+    TfmIkainiai w(*rules, rules->editContract());
+    w.show();
+    // a price typed in the Lithuanian format
+    QAbstractItemModel* ads = w.adGrid()->model();
+    ASSERT_TRUE(ads->setData(ads->index(1, 2), QStringLiteral("7,5")));
+    EXPECT_EQ(db().scalar(QStringLiteral("select kaina from skikainiai where id=:id"), {{QStringLiteral("id"), flatsId}}).toDouble(), 7.5);
+    EXPECT_FALSE(ads->setData(ads->index(1, 2), QStringLiteral("7.5x")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("'7.5x' nėra skaičius.")});
+    dialogs.clear();
+
+    // a width: Insert adds a saved row of this contract, Ctrl+Del removes it after asking
+    w.pages()->setCurrentIndex(2);
+    MediaGrid* widths = nullptr;
+    for (MediaGrid* g : w.findChildren<MediaGrid*>())
+        if (&g->dataset() == &dm().IkainiaiPlociaiTB)
+            widths = g;
+    ASSERT_NE(widths, nullptr);
+    widths->setFocus();
+    QTest::keyClick(widths, Qt::Key_Insert);
+    EXPECT_EQ(widths->model()->rowCount(), 3);
+    EXPECT_EQ(count(QStringLiteral("ikainiai_plociai"), QStringLiteral("pid=:c"), {{QStringLiteral("c"), contractId}}), 3);
+    dialogs.answerConfirm(false).answerConfirm(true);
+    QTest::keyClick(widths, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(widths->model()->rowCount(), 3);
+    QTest::keyClick(widths, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(widths->model()->rowCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("ikainiai_plociai"), QStringLiteral("pid=:c"), {{QStringLiteral("c"), contractId}}), 2);
+    EXPECT_EQ(dialogs.texts(), QStringList({"Ar tikrai ištrinti?", "Ar tikrai ištrinti?"}));
+
+    // a contract field typed and kept on closing
+    auto* commission = w.findChild<QLineEdit*>(QStringLiteral("komisas3"));
+    ASSERT_NE(commission, nullptr);
+    commission->selectAll();
+    QTest::keyClicks(commission, QStringLiteral("12,5"));
+    w.reject();
+    EXPECT_EQ(db().scalar(QStringLiteral("select komisas3 from sutartis where id=:id"), {{QStringLiteral("id"), contractId}}).toDouble(), 12.5);
+}
+
 TEST_F(MediaWindowsDb, PickersAndBreakdownWindows)
 {
     {
