@@ -1,4 +1,7 @@
 #include "MediaFixture.h"
+#include "app/windows/TMainForm.h"
+#include <QApplication>
+#include <QTimer>
 #include "reference/TariffPickers.h"
 #include "reference/TariffRules.h"
 #include "reference/windows/MediaGrid.h"
@@ -175,6 +178,37 @@ TEST_F(MediaWindowsDb, GridsEditAddAndRemoveRows)
     QTest::keyClicks(commission, QStringLiteral("12,5"));
     w.reject();
     EXPECT_EQ(db().scalar(QStringLiteral("select komisas3 from sutartis where id=:id"), {{QStringLiteral("id"), contractId}}).toDouble(), 12.5);
+}
+
+TEST_F(MediaWindowsDb, MainMenuOpensTheMediaListAndTheRubricsWindow)
+{
+    rules.reset(); // the main window's entry attaches rules of its own
+    TMainForm form(dm(), dialogs);
+    CurrentUser().accessLevel = 3;
+    struct Case {
+        MenuEntry entry;
+        QString title;
+    };
+    for (const Case& c : {Case{MenuEntry::Media, QStringLiteral("Media sąrašas")}, Case{MenuEntry::MediaOld, QStringLiteral("Rubrikos")}}) {
+        QString seen;
+        int outlets = -1;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                seen = w->windowTitle();
+                if (auto* grid = w->findChild<MediaGrid*>())
+                    outlets = grid->model()->rowCount();
+                shot(w, QStringLiteral("menu_") + QString::number(int(c.entry)));
+                static_cast<QDialog*>(w)->reject();
+            }
+        });
+        form.trigger(c.entry);
+        EXPECT_EQ(seen, c.title);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(u'|').toStdString();
+        if (c.entry == MenuEntry::Media)
+            EXPECT_EQ(outlets, 1);
+    }
+    // afterwards the shared outlet list is the whole list again
+    EXPECT_EQ(dm().SkelbikasTB.sql(), QStringLiteral("select * from skelbikai order by pavadinimas"));
 }
 
 TEST_F(MediaWindowsDb, PickersAndBreakdownWindows)
