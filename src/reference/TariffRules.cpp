@@ -95,6 +95,19 @@ bool TariffRules::save()
     }
 }
 
+bool TariffRules::closeWindow()
+{
+    Dataset& contract = m_dm.SutartisTB;
+    Dataset& widths = m_dm.IkainiaiPlociaiTB;
+    if (!contract.isEditing() && !widths.isEditing())
+        return true;
+    if (m_dialogs.confirm(QStringLiteral("Ar išsaugoti pakeitimus?")))
+        return save();
+    contract.cancel();
+    widths.cancel();
+    return true;
+}
+
 bool TariffRules::deleteService()
 {
     Dataset& ds = m_dm.KitaIkainiaiTB;

@@ -34,6 +34,9 @@ public:
     // "Įrašyti": the contract and the column widths. A refusal is shown and the row
     // stays in editing; false then.
     bool save();
+    // Closing the window while the contract or a width is unsaved: "Ar išsaugoti
+    // pakeitimus?"; Yes saves (false when refused: the window stays), No drops them.
+    bool closeWindow();
 
     // "Ištrinti" on services: "Ar tikrai?", then the current row goes.
     bool deleteService();

@@ -176,7 +176,10 @@ TEST_F(MediaWindowsDb, GridsEditAddAndRemoveRows)
     ASSERT_NE(commission, nullptr);
     commission->selectAll();
     QTest::keyClicks(commission, QStringLiteral("12,5"));
+    dialogs.clear();
+    dialogs.answerConfirm(true);
     w.reject();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ar išsaugoti pakeitimus?")});
     EXPECT_EQ(db().scalar(QStringLiteral("select komisas3 from sutartis where id=:id"), {{QStringLiteral("id"), contractId}}).toDouble(), 12.5);
 }
 

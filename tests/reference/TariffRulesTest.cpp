@@ -112,6 +112,29 @@ TEST_F(TariffRulesDb, DefaultsBeforePost)
     }
 }
 
+TEST_F(TariffRulesDb, ClosingAsksAboutAnUnsavedContract)
+{
+    EXPECT_TRUE(tariffs->closeWindow()); // nothing pending: nothing asked
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // a new contract dropped on No
+    rules->newContract();
+    dialogs.answerConfirm(false);
+    EXPECT_TRUE(tariffs->closeWindow());
+    EXPECT_EQ(count(QStringLiteral("sutartis")), 2);
+    EXPECT_FALSE(dm().SutartisTB.isEditing());
+
+    // an edited contract saved on Yes
+    dm().SutartisTB.locate(QStringLiteral("id"), contractId);
+    dm().SutartisTB.edit();
+    dm().SutartisTB.setValue(QStringLiteral("pastabos"), QStringLiteral("Pakeista"));
+    dialogs.answerConfirm(true);
+    EXPECT_TRUE(tariffs->closeWindow());
+    EXPECT_EQ(db().scalar(QStringLiteral("select pastabos from sutartis where id=:id"), {{QStringLiteral("id"), contractId}}).toString(),
+              QStringLiteral("Pakeista"));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Ar išsaugoti pakeitimus?", "Ar išsaugoti pakeitimus?"}));
+}
+
 TEST_F(TariffRulesDb, DeletingAServiceAsksFirst)
 {
     dialogs.answerConfirm(false).answerConfirm(true);

@@ -599,8 +599,9 @@ void TfmIkainiai::deleteService()
 
 void TfmIkainiai::reject()
 {
-    // nothing typed is lost: pending contract and width changes are saved on closing
-    if ((m_rules.dm().SutartisTB.isEditing() || m_rules.dm().IkainiaiPlociaiTB.isEditing()) && !m_tariffs->save())
+    bool close = true;
+    guarded(m_rules.dialogs(), [&] { close = m_tariffs->closeWindow(); });
+    if (!close)
         return;
     TariffRules::saveFillValues({m_price->text(), m_extra->text(), m_satPrice->text(), m_satExtra->text()});
     savePlacement(this, kGroup);
