@@ -10,7 +10,12 @@ namespace qav {
 
 namespace {
 
-const ContractRollover::Copied kCopied[] = {
+// The tables copied after the ad tariffs, in order, with their contract key column.
+struct Copied {
+    const char* table;
+    const char* key;
+};
+const Copied kCopied[] = {
     {"sknuolaidos", "iid"},  {"media_skelb_nesk", "iid"}, {"reikainiai", "iid"},      {"renuolaidos", "iid"},
     {"renuolaidos2", "iid"}, {"teikainiai", "iid"},       {"ikainiai_plociai", "pid"},
 };
@@ -66,12 +71,6 @@ QDateTime midnight(const QDate& d)
 }
 
 } // namespace
-
-const ContractRollover::Copied* ContractRollover::copiedTables(int* count)
-{
-    *count = int(std::size(kCopied));
-    return kCopied;
-}
 
 std::optional<QDate> ContractRollover::parseDate(const QString& text)
 {

@@ -18,13 +18,6 @@ public:
     // The date typed in the prompt: the short date of the user's locale or ISO form;
     // nullopt for a text that is not a date.
     static std::optional<QDate> parseDate(const QString& text);
-
-    // The tables copied, in order, with their contract key column.
-    struct Copied {
-        const char* table;
-        const char* key;
-    };
-    static const Copied* copiedTables(int* count);
 };
 
 } // namespace qav

@@ -59,13 +59,11 @@ TEST_F(ContractRolloverDb, ClosesTheOldContractAndCopiesEveryTariffButOtherServi
 
     const qint64 newId = contractNamed(QStringLiteral("X/1"));
     ASSERT_GT(newId, 0);
-    const Params p{{QStringLiteral("a"), contractId}, {QStringLiteral("b"), newId}};
     EXPECT_THAT(rows(QStringLiteral("select sutartis, data, nuo, iki, pastabos, komisas1, komisas2, renuoltipas, "
                                     "skantkainisLT1, reantkainis3, irem_baze, mid=:m from sutartis where id in (:a, :b) order by id"),
                      {{QStringLiteral("a"), contractId}, {QStringLiteral("b"), newId}, {QStringLiteral("m"), outletId}}),
                 ElementsAre("X|2022-12-20|2023-01-01|2024-02-29|Pagrindinė|15|10|1|2.5|20|7.25|1",
                             "X/1|2025-06-01|2024-03-01|2026-11-26|Sutarties papildymas. Įvesta 2025-06-01|15|10|1|2.5|20|7.25|1"));
-    Q_UNUSED(p);
 
     // Same rows in the same order; the stale breakdown of "Butai" (yra_detaliu 0) stays behind.
     const QStringList after = tariffsOf(newId);
