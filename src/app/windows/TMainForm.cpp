@@ -10,6 +10,8 @@
 #include "data/Dialogs.h"
 #include "data/Settings.h"
 #include "data/TDM.h"
+#include "reference/windows/TfmMediaList.h"
+#include "reference/windows/TfmSkelbikai.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -164,6 +166,8 @@ void TMainForm::installHandlers()
         TfmRecovery w(m_dm.db(), m_dialogs, this);
         w.exec();
     });
+    setHandler(MenuEntry::Media, [this] { TfmMediaList::open(m_dm, m_dialogs, this); });
+    setHandler(MenuEntry::MediaOld, [this] { TfmSkelbikai::open(m_dm, m_dialogs, this); });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
     for (const MenuItemDef& d : MenuAccess::items())
