@@ -1,0 +1,38 @@
+#pragma once
+#include "common/TestDb.h"
+#include "data/Database.h"
+
+namespace qav::test::invfx {
+
+// A trigger that makes every INSERT or UPDATE of a table fail, as a full disk or a
+// broken constraint would; gone when the object is destroyed.
+class FailingTrigger {
+public:
+    FailingTrigger(Database& db, const QString& table, const QString& event) : m_db(db), m_table(table)
+    {
+        m_name = QStringLiteral("qav_fail_") + table;
+        if (db.isPostgres()) {
+            db.execScript(QStringLiteral("CREATE OR REPLACE FUNCTION qav_fail() RETURNS trigger LANGUAGE plpgsql AS "
+                                         "$f$ BEGIN RAISE EXCEPTION 'atmesta'; END $f$"));
+            db.execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION qav_fail()")
+                              .arg(m_name, event, table));
+        } else {
+            db.execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'atmesta'); END")
+                              .arg(m_name, event, table));
+        }
+    }
+    ~FailingTrigger()
+    {
+        try {
+            m_db.execScript(m_db.isPostgres() ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(m_name, m_table)
+                                              : QStringLiteral("DROP TRIGGER %1").arg(m_name));
+        } catch (...) {
+        }
+    }
+
+private:
+    Database& m_db;
+    QString m_table, m_name;
+};
+
+} // namespace qav::test::invfx
