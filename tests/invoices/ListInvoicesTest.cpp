@@ -405,3 +405,86 @@ TEST_F(ListInvoicesDb, FreeTextOfTheSearchIsAValueNeverSql)
         db().exec(QStringLiteral("update uzsakymas set pastabos=null where id=:id"), {{QStringLiteral("id"), hit}});
     }
 }
+
+TEST_F(ListInvoicesDb, LevelZeroTotalsOwnOrdersAndBroughtByChoosesTheClients)
+{
+    const qint64 colleagues = orderOn(QDate(2025, 1, 11));
+    db().exec(QStringLiteral("update uzsakymas set registratoriusid=:m where id=:id"), {{QStringLiteral("m"), managerId}, {QStringLiteral("id"), colleagues}});
+    pricedDetail(colleagues, 2, 1000, 0, 0);
+    db().exec(QStringLiteral("update klientai set priklausoid=:m where id=:id"), {{QStringLiteral("m"), managerId}, {QStringLiteral("id"), clientId}});
+
+    const struct {
+        int level;
+        qint64 registrar, broughtBy;
+        std::vector<int> types;
+    } cases[] = {
+        {2, 0, 0, {0, 1, 2, 3}},
+        {0, 0, 0, {0, 1, 3}},         // a colleague's order is not his to total
+        {0, managerId, 0, {}},        // nor by choosing the colleague
+        {3, managerId, 0, {2}},
+        {2, 0, managerId, {0, 1, 2, 3}}, // the client was brought by the manager
+        {2, 0, userId, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.registrar << " " << c.broughtBy);
+        CurrentUser().accessLevel = c.level;
+        ListInvoiceInput in = input(clientId, 0);
+        in.criteria.registrarId = c.registrar;
+        in.criteria.broughtById = c.broughtBy;
+        std::vector<int> got;
+        for (const ListInvoiceLine& l : lines(ListInvoiceKind::Client, in, 0))
+            got.push_back(l.detalesTipas);
+        EXPECT_EQ(got, c.types);
+    }
+}
+
+TEST_F(ListInvoicesDb, SearchFilterOfTheOrdersList)
+{
+    db().exec(QStringLiteral("update uzsakymas set kvitas='KV-55', busena=0 where id=:id"), {{QStringLiteral("id"), orderA}});
+    db().exec(QStringLiteral("update uzsakymas set saskaita=4512, Sumoketa=1 where id=:id"), {{QStringLiteral("id"), orderB}});
+    db().exec(QStringLiteral("update klientai set priklausoid=:m where id=:id"), {{QStringLiteral("m"), managerId}, {QStringLiteral("id"), clientId}});
+    auto ids = [&](const OrderListCriteria& c) {
+        const OrderListFilter f = BuildOrderListFilter(c, CurrentUser(), db().like());
+        auto r = db().query(QStringLiteral("select id from uzsakymai_view ") + f.fragment + QStringLiteral(" order by id"), f.values);
+        std::vector<qint64> out;
+        for (int i = 0; i < r->rowCount(); ++i)
+            out.push_back(r->value(i, 0).toLongLong());
+        return out;
+    };
+    OrderListCriteria c;
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderA, orderB}));
+    c.includeDeleted = true;
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderA, deleted, orderB}));
+    c.onlyDeleted = true;
+    EXPECT_EQ(ids(c), (std::vector<qint64>{deleted}));
+    c = {};
+    c.freeText = QStringLiteral(" kv-5 ");
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderA}));
+    c.freeText = QStringLiteral("451");
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderB}));
+    c = {};
+    c.onlyUnformalised = true;
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderA}));
+    c = {};
+    c.onlyDebts = true;
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderA}));
+    c = {};
+    c.broughtById = managerId;
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderA}));
+    c = {};
+    c.interval = true;
+    c.from = QDate(2025, 1, 15);
+    c.to = QDate(2025, 1, 31);
+    c.partnerId = partner2Id;
+    EXPECT_EQ(ids(c), (std::vector<qint64>{orderB}));
+    c.partnerId = partnerId;
+    EXPECT_EQ(ids(c), std::vector<qint64>{});
+    const OrderListFilter f = BuildOrderListFilter(c, CurrentUser(), QStringLiteral("LIKE"));
+    EXPECT_EQ(f.fragment, QStringLiteral(" where statusas<9  and data>=:d1 and data<=:d2  and partnerisid=:partnerisid"));
+    EXPECT_EQ(f.values.value(QStringLiteral("d1")).toDateTime(), QDateTime(QDate(2025, 1, 15), QTime(0, 0)));
+    EXPECT_EQ(f.values.value(QStringLiteral("partnerisid")).toLongLong(), partnerId);
+    // a user of level 0 sees his own registrations only
+    CurrentUser().accessLevel = 0;
+    CurrentUser().userId = int(managerId);
+    EXPECT_EQ(ids({}), std::vector<qint64>{});
+}
