@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
+#include "invoicing/InvoiceLabels.h"
 #include <limits>
 
 namespace qav {
@@ -39,6 +40,16 @@ bool numberUsed(Database& db, const QString& padded)
         || db.scalar(QStringLiteral("SELECT count(*) FROM pvm_logas WHERE saskaita = :p OR saskaita LIKE :tail"), p).toLongLong() > 0;
 }
 
+// sask_sud_sk; outside 4 to 8 the number would print empty and a stamped payment would
+// look as if it had none.
+int checkedDigits(Database& db)
+{
+    const int digits = InvoiceNumberDigits(db);
+    if (digits < 4 || digits > 8)
+        throw DbError(QStringLiteral("Sąskaitos numerio ženklų skaičius nustatymuose turi būti nuo 4 iki 8 (dabar %1).").arg(digits));
+    return digits;
+}
+
 } // namespace
 
 IssuedInvoice IssueInvoice(Database& db, Dialogs& dialogs, const InvoiceIssueRequest& request)
@@ -59,7 +70,7 @@ IssuedInvoice IssueInvoice(Database& db, Dialogs& dialogs, const InvoiceIssueReq
                 dialogs.error(TypedNumberNotGivenText(value, counter));
                 return r;
             }
-            const int digits = InvoiceNumberDigits(db);
+            const int digits = checkedDigits(db);
             n.number = int(value);
             n.padded = FormatInvoiceNumber(digits, value);
             n.line = InvoiceNumberLine(request.series, n.padded);
@@ -74,9 +85,7 @@ IssuedInvoice IssueInvoice(Database& db, Dialogs& dialogs, const InvoiceIssueReq
         Transaction tx(db);
         n.number = TakeInvoiceNumber(db);
         n.taken = true;
-        const int digits = InvoiceNumberDigits(db);
-        if (digits < 4 || digits > 8)
-            throw DbError(QStringLiteral("Sąskaitos numerio ženklų skaičius nustatymuose turi būti nuo 4 iki 8 (dabar %1).").arg(digits));
+        const int digits = checkedDigits(db);
         n.padded = FormatInvoiceNumber(digits, n.number);
         n.line = InvoiceNumberLine(request.series, n.padded);
         n.text = InvoiceNumberText(request.series, n.padded);
@@ -122,6 +131,14 @@ void StampPayments(Database& db, const QList<qint64>& paymentIds, const PaymentS
     if (changed != paymentIds.size())
         throw InvoiceRefused(kInvoiceAlreadyIssued);
     tx.commit();
+}
+
+void AppendInvoiceRemark(Database& db, qint64 orderId, const QString& numberLine, const QDate& invoiceDate)
+{
+    const QString remark = numberLine + QStringLiteral(", sąsk. data: ") + LongDateLine(invoiceDate);
+    db.exec(QStringLiteral("UPDATE uzsakymas SET pastabos = CASE WHEN pastabos IS NULL OR trim(pastabos) = '' THEN :r "
+                           "ELSE pastabos || :sep || :r END WHERE id = :id"),
+            {{QStringLiteral("r"), remark}, {QStringLiteral("sep"), QStringLiteral("\n\r")}, {QStringLiteral("id"), orderId}});
 }
 
 bool LogListInvoice(Database& db, const ListInvoiceLogEntry& e, const QString& numberText)

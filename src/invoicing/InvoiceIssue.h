@@ -10,7 +10,14 @@
 // number goes through (the order window's invoice, the orders list's invoices, the
 // payments window's invoice).
 //
-//   IssuedInvoice r = IssueInvoice(db, dialogs, request);
+//   InvoiceIssueRequest req;
+//   req.series = CurrentUser().invoiceSeries;
+//   req.record = [&](Database& db, const InvoiceNumber& n) {   // e.g. a payments invoice
+//       StampPayments(db, shownPaymentIds, {req.series, n.padded, receipt, method, invoiceDate});
+//       AppendInvoiceRemark(db, orderId, n.line, invoiceDate);
+//   };
+//   IssuedInvoice r = IssueInvoice(db, dialogs, req);
+//   if (r.outcome != IssueOutcome::Failed) { labels.numberLine = r.number.line; preview(report); }
 //
 // Call it after every check has passed and every line is known, right before the
 // preview. It decides the number and, for a fresh number, records the invoice in the
@@ -90,6 +97,11 @@ struct PaymentStamp {
 // Stamps exactly these payments, each of which must still be without a number (null or
 // blank); otherwise throws InvoiceRefused(kInvoiceAlreadyIssued).
 void StampPayments(Database& db, const QList<qint64>& paymentIds, const PaymentStamp& stamp);
+
+// Appends the invoice to the order's remarks: number line + ", sąsk. data: " + the long
+// date line, after the remarks and a line feed + carriage return (alone when the remarks
+// are blank). One bound update of the stored remarks.
+void AppendInvoiceRemark(Database& db, qint64 orderId, const QString& numberLine, const QDate& invoiceDate);
 
 // The VAT invoice log row of a list invoice.
 struct ListInvoiceLogEntry {

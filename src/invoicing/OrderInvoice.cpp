@@ -155,10 +155,7 @@ IssueOutcome issueClientInvoice(OrderRules& rules, const InvoicePreview& preview
             req.record = [&](Database& d, const InvoiceNumber& n) {
                 stamp.number = n.padded;
                 StampPayments(d, paymentIds, stamp);
-                const QString remark = n.line + QStringLiteral(", sąsk. data: ") + LongDateLine(date);
-                d.exec(QStringLiteral("UPDATE uzsakymas SET pastabos = CASE WHEN pastabos IS NULL OR trim(pastabos) = '' THEN :r "
-                                      "ELSE pastabos || :sep || :r END WHERE id = :id"),
-                       {{QStringLiteral("r"), remark}, {QStringLiteral("sep"), QStringLiteral("\n\r")}, {QStringLiteral("id"), orderId}});
+                AppendInvoiceRemark(d, orderId, n.line, date);
             };
             const IssuedInvoice issued = IssueInvoice(db, dialogs, req);
             outcome = issued.outcome;

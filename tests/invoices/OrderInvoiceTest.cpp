@@ -300,3 +300,14 @@ TEST_F(OrderInvoiceDb, EveryNumberGivenIsFoundExactlyOnce)
     EXPECT_EQ(counter(), 6);
     EXPECT_EQ(count("imokos", "saskaita='00005'"), 2);
 }
+
+TEST_F(OrderInvoiceDb, LockedOrderIsInvoicedAllTheSame)
+{
+    db().exec(QStringLiteral("update uzsakymas set locked=1 where id=:id"), {{QStringLiteral("id"), orderId}});
+    open(orderId, p1);
+    dialogs.answerConfirm(true);
+    EXPECT_EQ(invoice(), IssueOutcome::Issued);
+    EXPECT_EQ(stamp(p1), "AG 00012 2025-01-10 KV7 1");
+    EXPECT_EQ(orderValue("pastabos").toString(), QStringLiteral("Serija AG  Nr.  00012, sąsk. data: 2025 m. sausio  mėn. 10 d. "));
+    EXPECT_TRUE(dialogs.texts(Kind::Error).isEmpty());
+}
