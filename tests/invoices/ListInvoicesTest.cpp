@@ -1,4 +1,5 @@
 #include "InvoiceFixture.h"
+#include "TestTriggers.h"
 #include "invoicing/InvoiceIssue.h"
 #include "invoicing/ListInvoices.h"
 #include "orders/OrderListCriteria.h"
@@ -487,4 +488,21 @@ TEST_F(ListInvoicesDb, SearchFilterOfTheOrdersList)
     CurrentUser().accessLevel = 0;
     CurrentUser().userId = int(managerId);
     EXPECT_EQ(ids({}), std::vector<qint64>{});
+}
+
+TEST_F(ListInvoicesDb, AgencyDiscountRefreshIsWholeOrNothingAndComesBeforeTheNumber)
+{
+    db().exec(QStringLiteral("update db_info set sask_nr=30"));
+    db().exec(QStringLiteral("update udetale set anp=2, anlt=1.5 where id=:id"), {{QStringLiteral("id"), adv}});
+    // the fifth step (the amounts) fails after the percentages were set
+    invfx::FailingTrigger t(db(), QStringLiteral("udetale"), QStringLiteral("UPDATE OF anlt"), QStringLiteral("NEW.anlt > 0"));
+    ListInvoices inv(db(), dialogs, preview.hook());
+    EXPECT_EQ(inv.SaskaitaPartneriuiClick(input(0, partnerId)), IssueOutcome::Failed);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::Error);
+    EXPECT_EQ(num(QStringLiteral("select anp from udetale where id=:id"), {{QStringLiteral("id"), adv}}), 2);
+    EXPECT_EQ(num(QStringLiteral("select anlt from udetale where id=:id"), {{QStringLiteral("id"), adv}}), 1.5);
+    EXPECT_EQ(text(QStringLiteral("select anp from udetale where id=:id"), {{QStringLiteral("id"), ads1}}), "<null>");
+    EXPECT_EQ(counter(), 30);
+    EXPECT_TRUE(preview.shown.isEmpty());
 }

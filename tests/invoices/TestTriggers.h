@@ -8,17 +8,18 @@ namespace qav::test::invfx {
 // broken constraint would; gone when the object is destroyed.
 class FailingTrigger {
 public:
-    FailingTrigger(Database& db, const QString& table, const QString& event) : m_db(db), m_table(table)
+    // event: "INSERT", "UPDATE" or "UPDATE OF column"; when: a condition on NEW, or empty.
+    FailingTrigger(Database& db, const QString& table, const QString& event, const QString& when = {}) : m_db(db), m_table(table)
     {
         m_name = QStringLiteral("qav_fail_") + table;
         if (db.isPostgres()) {
             db.execScript(QStringLiteral("CREATE OR REPLACE FUNCTION qav_fail() RETURNS trigger LANGUAGE plpgsql AS "
                                          "$f$ BEGIN RAISE EXCEPTION 'atmesta'; END $f$"));
-            db.execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION qav_fail()")
-                              .arg(m_name, event, table));
+            db.execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION qav_fail()")
+                              .arg(m_name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
         } else {
-            db.execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'atmesta'); END")
-                              .arg(m_name, event, table));
+            db.execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'atmesta'); END")
+                              .arg(m_name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(when)));
         }
     }
     ~FailingTrigger()
