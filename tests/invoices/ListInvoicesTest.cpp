@@ -109,6 +109,16 @@ TEST_F(ListInvoicesDb, ClientInvoiceSumsDiscountsAndVatPerDetailType)
     // the media box's own prompt is no media name
     in.report.mediaText = QStringLiteral("Pasirinkite media");
     EXPECT_EQ(lines(ListInvoiceKind::Client, in, 0).at(0).turinys, "Už reklamą " + kJanuary);
+
+    // a type summing to 0 shows a 0 % discount; services priced apart (55) read as services
+    const qint64 more = orderOn(QDate(2025, 1, 25));
+    pricedDetail(more, 2, 0, 10, 0);
+    pricedDetail(more, 55, 12.5, 0, 0);
+    in = input(clientId, 0);
+    in.criteria.from = in.criteria.to = QDate(2025, 1, 25);
+    const QString day = QStringLiteral("laikotarpiu nuo 2025-01-25 iki 2025-01-25");
+    expectLines(lines(ListInvoiceKind::Client, in, 0), {{"Už tekstinę reklamą " + day, 2, 0, 0, 0, 0, 0, 0, 0},
+                                                        {"Už papildomas paslaugas " + day, 55, 12.5, 0, 0, 0, 12.5, 2.625, 15.125}});
 }
 
 TEST_F(ListInvoicesDb, DetailTypeChoiceSelectsTheLines)
