@@ -183,4 +183,11 @@ IssueOutcome issueClientInvoice(OrderRules& rules, const InvoicePreview& preview
     return outcome;
 }
 
+void attachClientInvoice(OrderRules& rules, InvoicePreview preview, OrderInvoiceHooks hooks)
+{
+    rules.hooks.issueClientInvoice = [&rules, preview = std::move(preview), hooks = std::move(hooks)] {
+        issueClientInvoice(rules, preview, hooks);
+    };
+}
+
 } // namespace qav

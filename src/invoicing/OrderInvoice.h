@@ -29,6 +29,10 @@ struct OrderInvoiceHooks {
 // it stopped before a number).
 IssueOutcome issueClientInvoice(OrderRules& rules, const InvoicePreview& preview, const OrderInvoiceHooks& hooks = {});
 
+// Makes formalising's invoice step (OrderWindowHooks::issueClientInvoice) run this
+// operation with the given preview; the order window calls it once when it is built.
+void attachClientInvoice(OrderRules& rules, InvoicePreview preview, OrderInvoiceHooks hooks = {});
+
 // The contract messages of the invoice addressed to a partner.
 inline const QString kNoPartnerContract = QStringLiteral("Nenurodytos agentūrinės nuolaidos pasirinktam tarpininkui....");
 inline const QString kNoAdvertisingRate = QStringLiteral("Nenurodyta agentūrinė nuolaida už reklamą....");

@@ -311,3 +311,13 @@ TEST_F(OrderInvoiceDb, LockedOrderIsInvoicedAllTheSame)
     EXPECT_EQ(orderValue("pastabos").toString(), QStringLiteral("Serija AG  Nr.  00012, sąsk. data: 2025 m. sausio  mėn. 10 d. "));
     EXPECT_TRUE(dialogs.texts(Kind::Error).isEmpty());
 }
+
+TEST_F(OrderInvoiceDb, FormalisingsInvoiceStepRunsTheInvoice)
+{
+    attachClientInvoice(*rules, preview.hook());
+    open(orderId, p1);
+    dialogs.answerConfirm(true);
+    rules->hooks.issueClientInvoice();
+    EXPECT_EQ(stamp(p1), "AG 00012 2025-01-10 KV7 1");
+    EXPECT_EQ(preview.shown.size(), 1);
+}
