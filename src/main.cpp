@@ -7,6 +7,7 @@
 #include "app/windows/TfmSplash.h"
 #include "data/Database.h"
 #include "data/TDM.h"
+#include "orders/windows/OrderWindows.h"
 #include <QApplication>
 #include <QPointer>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     qav::QtDialogs dialogs;
     qav::TDM dm;
     qav::TMainForm mainForm(dm, dialogs);
+    qav::OrderWindows orders(dm, dialogs, &mainForm);
+    orders.install(mainForm);
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();

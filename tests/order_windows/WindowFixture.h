@@ -21,6 +21,9 @@ inline QDate may(int day) { return QDate(2024, 5, day); }
 
 class WindowFixture : public DbTest {
 protected:
+    // withLogic=false leaves the order rules and the logic to the test (the windows own theirs).
+    explicit WindowFixture(bool withLogic = true) : m_withLogic(withLogic) {}
+
     void SetUp() override
     {
         DbTest::SetUp();
@@ -73,9 +76,19 @@ protected:
         CurrentUser().userId = int(userId);
         CurrentUser().accessLevel = 2;
         CurrentUser().defaultMediaId = int(mediaId);
+        if (!m_withLogic)
+            return;
         rules = std::make_unique<OrderRules>(*dm, dialogs);
         rules->attach();
         dm->InfoTB.open();
+        record(seams);
+        orderLogic = std::make_unique<OrderWindowLogic>(*rules, seams);
+        detailLogic = std::make_unique<DetailWindowLogic>(*rules, seams);
+    }
+
+    // Seams that record their calls and answer from the fixture's fields.
+    void record(OrderSeams& seams)
+    {
         seams.selectClient = [this](const QList<OrderSeams::ClientRow>& rows) -> std::optional<int> {
             offered = rows;
             return chooseClient;
@@ -93,8 +106,6 @@ protected:
         seams.issueClientInvoice = [this] { calls << QStringLiteral("invoice"); };
         seams.printOrder = [this] { calls << QStringLiteral("print order"); };
         seams.printMediaOrders = [this] { calls << QStringLiteral("print media"); };
-        orderLogic = std::make_unique<OrderWindowLogic>(*rules, seams);
-        detailLogic = std::make_unique<DetailWindowLogic>(*rules, seams);
     }
 
     void TearDown() override
@@ -170,6 +181,7 @@ protected:
         return out;
     }
 
+    bool m_withLogic = true;
     std::unique_ptr<TDM> dm;
     ScriptedDialogs dialogs;
     std::unique_ptr<OrderRules> rules;

@@ -164,6 +164,28 @@ QComboBox* DatasetBinder::combo(QComboBox* box, const QString& field)
     return box;
 }
 
+DatasetModel* sharedDatasetModel(Dataset& ds, QObject* parent)
+{
+    const std::function<void()> otherData = ds.onDataChanged;
+    const std::function<void(int)> otherRow = ds.onRowChanged;
+    auto* model = new DatasetModel(ds, parent);
+    const std::function<void()> ownData = ds.onDataChanged;
+    const std::function<void(int)> ownRow = ds.onRowChanged;
+    ds.onDataChanged = [otherData, ownData] {
+        if (otherData)
+            otherData();
+        if (ownData)
+            ownData();
+    };
+    ds.onRowChanged = [otherRow, ownRow](int row) {
+        if (otherRow)
+            otherRow(row);
+        if (ownRow)
+            ownRow(row);
+    };
+    return model;
+}
+
 // ---- grid ----
 
 DatasetGrid::DatasetGrid(QWidget* parent) : QTableView(parent)
@@ -186,8 +208,13 @@ void DatasetGrid::setDatasetModel(DatasetModel* model)
         if (m_following || !m_model || !current.isValid())
             return;
         Dataset& ds = m_model->dataset();
-        if (ds.isOpen() && !ds.isEditing() && current.row() != ds.recNo() && current.row() < ds.recordCount())
-            ds.moveTo(current.row());
+        try {
+            if (ds.isOpen() && !ds.isEditing() && current.row() != ds.recNo() && current.row() < ds.recordCount())
+                ds.moveTo(current.row());
+        } catch (...) {
+            // the row stays where the dataset is
+        }
+        emit rowChanged();
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { followDataset(); });
 }

@@ -68,6 +68,10 @@ private:
     QObject* m_writer = nullptr;
 };
 
+// A model over a dataset that other models may show too: each model of the dataset is
+// told of its changes (a plain DatasetModel takes the dataset's notifications for itself).
+DatasetModel* sharedDatasetModel(Dataset& ds, QObject* parent);
+
 // A grid over a DatasetModel whose current row follows the dataset and moves it.
 class DatasetGrid : public QTableView {
     Q_OBJECT
@@ -80,6 +84,7 @@ public:
 
 signals:
     void rowActivated(); // double-click or Enter
+    void rowChanged();   // the user moved to another row
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,0 +1,282 @@
+#include "WindowFixture.h"
+#include "app/windows/TMainForm.h"
+#include "orders/OpenOrder.h"
+#include "orders/windows/DatasetBinder.h"
+#include "orders/windows/OrderWindows.h"
+#include "orders/windows/TfmDetale.h"
+#include "orders/windows/TfmUzsakymas.h"
+#include "ui/windows/TMultiDateCalendar.h"
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace qav;
+using namespace qav::test;
+using Kind = Dialogs::Kind;
+using Messages = std::vector<ScriptedDialogs::Message>;
+using owfx::may;
+
+namespace {
+
+class OrderWindowsDb : public owfx::WindowFixture {
+protected:
+    OrderWindowsDb() : WindowFixture(false) {}
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        windows = std::make_unique<OrderWindows>(*dm, dialogs);
+        record(windows->seams);
+        dm->InfoTB.open();
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        WindowFixture::TearDown();
+    }
+
+    TfmUzsakymas& order() { return windows->orderWindow(); }
+    TfmDetale& detailWindow() { return windows->detailWindow(); }
+    OrderRules& orderRules() { return windows->rules(); }
+
+    // Opens the order through OpenOrder; the window is shown without a modal loop and
+    // `whileShown` runs while it is up.
+    void openOrder(const std::function<void()>& whileShown)
+    {
+        orderRules().hooks.showOrderWindowModal = [&] {
+            order().FormShow();
+            order().show();
+            whileShown();
+            order().hide();
+        };
+        ASSERT_TRUE(OpenOrder(orderId));
+    }
+
+    void click(QPushButton* b)
+    {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    std::unique_ptr<OrderWindows> windows;
+};
+
+TEST_F(OrderWindowsDb, ShowingAnOrderByLevel)
+{
+    for (const int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        CurrentUser().accessLevel = level;
+        openOrder([&] {
+            EXPECT_EQ(order().windowTitle(), QStringLiteral("Užsakymas. Unikalus Nr.: %1").arg(orderId));
+            EXPECT_EQ(order().pages()->currentIndex(), 0);
+            for (const char* b : {"Užsakymas", "Sąskaita", "Media"})
+                EXPECT_EQ(order().button(QString::fromUtf8(b))->isEnabled(), level != 0) << b;
+            EXPECT_TRUE(order().button(QStringLiteral("Forminti"))->isEnabled());
+            EXPECT_EQ(order().clientBox()->text(), QStringLiteral("UAB Klientas"));
+            EXPECT_EQ(order().clientBox()->toolTip(), QStringLiteral("Kliento kodas: 123456"));
+            const QDate today = QDate::currentDate();
+            EXPECT_EQ(order().invoiceFrom()->date(), QDate(today.year(), today.month(), 1));
+            EXPECT_EQ(order().invoiceTo()->date(), QDate(today.year(), today.month(), today.daysInMonth()));
+            EXPECT_EQ(order().findChild<QLabel*>(QStringLiteral("busenas"))->text(), QStringLiteral("Neapiformintas"));
+            EXPECT_EQ(order().findChild<QLineEdit*>(QStringLiteral("numeris"))->text(), QStringLiteral("U1"));
+        });
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(OrderWindowsDb, ClientSearchFromTheBoxAndTheUnwiredSelection)
+{
+    OrderSeams::ClientRow none;
+    openOrder([&] {
+        QLineEdit* box = order().clientBox();
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("kitas"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(dm->UzsakymasTB.value(QStringLiteral("klientasid")).toLongLong(), client2Id);
+        EXPECT_EQ(box->toolTip(), QStringLiteral("Kliento kodas: 654321"));
+
+        // several matches go to the client selection, which is not wired yet
+        windows->seams = OrderSeams::unavailable(dialogs);
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("UAB"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(dialogs.messages,
+                  (Messages{{Kind::Info, "Funkcija „Kliento pasirinkimas“ šioje programos versijoje dar neprieinama."}}));
+        EXPECT_EQ(dm->UzsakymasTB.value(QStringLiteral("klientasid")).toLongLong(), client2Id);
+        dm->UzsakymasTB.cancel();
+    });
+}
+
+TEST_F(OrderWindowsDb, ClosingFormalisesQuicklyWithoutPrinting)
+{
+    const qint64 d = detail(0, mediaId, {may(9)});
+    db().exec(QStringLiteral("update udetale set suma=10 where id=:id"), {{"id", d}});
+    openOrder([&] {
+        order().creditCheck(); // leaving the client box: the check (switched off) clears the cash-only flag
+        EXPECT_FALSE(orderRules().state.cashOnly);
+        click(order().button(QStringLiteral("Uždaryti")));
+        EXPECT_FALSE(order().isVisible());
+    });
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(orderValue("busena").toInt(), 1);
+    EXPECT_EQ(detailValue(d, "uzs_nr").toInt(), 7);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString(); // no print, no invoice
+    EXPECT_EQ(count(QStringLiteral("uzsakymas")), 1);                  // the next order's row was not kept
+}
+
+TEST_F(OrderWindowsDb, APaymentsMismatchKeepsTheWindowOpen)
+{
+    const qint64 d = detail(0, mediaId, {may(9)});
+    db().exec(QStringLiteral("update udetale set suma=10 where id=:id"), {{"id", d}});
+    insert("imokos", {{"uid", orderId}, {"data", QDateTime(may(9), QTime(0, 0))}, {"suma", 7}, {"suman", 0}, {"sumoketa", 0},
+                      {"sumoketa_suma", 0}, {"mok_budas", 1}});
+    openOrder([&] {
+        click(order().button(QStringLiteral("Uždaryti")));
+        EXPECT_TRUE(order().isVisible());
+        EXPECT_EQ(dialogs.texts(Kind::Error),
+                  QStringList{"Neatitinka bendra įmokų suma ir užsakymo suma. \nPerkurkite įmokas. Skirtumas (3)"});
+        EXPECT_EQ(order().pages()->currentIndex(), 1);
+    });
+    EXPECT_EQ(orderValue("busena").toInt(), 0);
+}
+
+TEST_F(OrderWindowsDb, NewDetailThroughTheDetailWindow)
+{
+    openOrder([&] {
+        QTimer::singleShot(0, [&] {
+            TfmDetale& w = detailWindow();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.pages()->currentIndex(), 0);
+            EXPECT_EQ(w.mediaBox()->currentText(), QStringLiteral("Laikraštis"));
+            EXPECT_TRUE(w.classifiedBox()->isVisible());
+            EXPECT_FALSE(w.advertisingBox()->isVisible());
+            EXPECT_EQ(w.rubricBox()->count(), 2);
+            // the rubric with sub-rubrics
+            const int jobs = w.rubricBox()->findText(QStringLiteral("Darbas"));
+            w.rubricBox()->setCurrentIndex(jobs);
+            emit w.rubricBox()->activated(jobs);
+            EXPECT_TRUE(w.subRubricBox()->isVisibleTo(&w));
+            EXPECT_EQ(w.subRubricBox()->count(), 2);
+            const int sale = w.rubricBox()->findText(QStringLiteral("Parduoda"));
+            w.rubricBox()->setCurrentIndex(sale);
+            emit w.rubricBox()->activated(sale);
+            EXPECT_FALSE(w.subRubricBox()->isVisibleTo(&w));
+            // quotation marks typed in the text
+            w.adText()->setFocus();
+            QTest::keyClicks(w.adText(), QStringLiteral("Parduodu \"Audi\""));
+            EXPECT_EQ(w.adText()->toPlainText(), QStringLiteral("Parduodu „Audi“"));
+            // three days on the calendar, then closing keeps the detail (No = save)
+            w.calendar()->setSelectedDates({may(14), may(13), may(15)});
+            dialogs.answerConfirm(true); // "Ar tikrai sekmadienį ..." is not asked: no Sunday
+            QTest::mouseClick(w.button(QStringLiteral("Fiksuoti datas")), Qt::LeftButton);
+            dialogs.answerConfirm(false);
+            QTest::mouseClick(w.button(QStringLiteral("Uždaryti")), Qt::LeftButton);
+            EXPECT_FALSE(w.isVisible());
+        });
+        click(order().button(QStringLiteral("Naujas įrašas")));
+        dialogs.answerConfirm(false); // leave the scripted surplus out of the way
+    });
+    ASSERT_EQ(count(QStringLiteral("udetale")), 1);
+    const qint64 id = scalar(QStringLiteral("select id from udetale")).toLongLong();
+    EXPECT_EQ(detailValue(id, "skelbimas").toString(), QStringLiteral("Parduodu „Audi“"));
+    EXPECT_EQ(detailValue(id, "skyrius").toLongLong(), saleTariff);
+    EXPECT_EQ(detailValue(id, "simboliai").toInt(), 1);
+    EXPECT_EQ(detailValue(id, "parodymu_sk").toInt(), 3);
+    EXPECT_EQ(datesOf(id), (QList<QDate>{may(13), may(14), may(15)}));
+}
+
+TEST_F(OrderWindowsDb, DetailWindowBoxesAndPriceFieldsByTypeAndSpecialPrices)
+{
+    struct Case {
+        int type;
+        int special;
+        bool classified, advertising, services, text;
+        QString title;
+        int widths;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, true, false, false, false, " Reklama ", 0},
+        {1, 1, false, true, false, false, " Reklama ", 2},
+        {2, 0, false, true, false, true, " Tekstinė reklama ", 2},
+        {3, 1, false, false, true, false, " Reklama ", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        db().exec(QStringLiteral("update uzsakymas set spec_kaina=:s where id=:id"), {{"s", c.special}, {"id", orderId}});
+        const qint64 d = detail(c.type, mediaId);
+        orderRules().ReloadOrder(orderId);
+        ASSERT_TRUE(dm->UdetaleTB.locate(QStringLiteral("id"), d));
+        TfmDetale& w = detailWindow();
+        w.FormShow();
+        w.show();
+        EXPECT_EQ(w.classifiedBox()->isVisible(), c.classified);
+        EXPECT_EQ(w.advertisingBox()->isVisible(), c.advertising);
+        EXPECT_EQ(w.servicesBox()->isVisible(), c.services);
+        EXPECT_EQ(w.advertisingText()->isVisible(), c.text);
+        EXPECT_EQ(w.advertisingBox()->title(), c.title);
+        EXPECT_EQ(w.widthBox()->count(), c.widths);
+        EXPECT_EQ(w.typeGroup()->checkedId(), c.type);
+        EXPECT_EQ(w.priceField()->isEnabled(), c.special == 1);
+        EXPECT_EQ(w.saturdayPriceField()->isEnabled(), c.special == 1);
+        w.hide();
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(OrderWindowsDb, DetailWindowClosingKeepsARefusedDetail)
+{
+    const qint64 d = detail(0, mediaId);
+    orderRules().ReloadOrder(orderId);
+    ASSERT_TRUE(dm->UdetaleTB.locate(QStringLiteral("id"), d));
+    TfmDetale& w = detailWindow();
+    w.FormShow();
+    w.show();
+    w.mediaBox()->setCurrentIndex(-1);
+    // an outlet taken away: the save is refused and the window stays
+    DatasetBinder probe(dm->UdetaleTB, dialogs);
+    probe.write(QStringLiteral("skelbikasid"), 0);
+    dialogs.answerConfirm(false);
+    QTest::mouseClick(w.button(QStringLiteral("Uždaryti")), Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dialogs.messages, (Messages{{Kind::Confirm, "Pakeitimai neišsaugoti. Uždaryti bet kuriuo atveju?"},
+                                          {Kind::Warning, "Nenurodėte vietos...."}}));
+    dialogs.answerConfirm(true);
+    QTest::mouseClick(w.button(QStringLiteral("Uždaryti")), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(detailValue(d, "skelbikasid").toLongLong(), mediaId);
+}
+
+TEST_F(OrderWindowsDb, MainWindowNewOrder)
+{
+    TMainForm main(*dm, dialogs);
+    windows->install(main);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = order().isVisible();
+        EXPECT_EQ(order().windowTitle(), QStringLiteral("Užsakymas"));
+        EXPECT_EQ(dm->UzsakymasTB.state(), Dataset::State::Insert);
+        EXPECT_TRUE(order().clientBox()->text().isEmpty());
+        click(order().button(QStringLiteral("Uždaryti")));
+    });
+    main.action(MenuEntry::NewOrder)->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(order().isVisible());
+    EXPECT_EQ(count(QStringLiteral("uzsakymas")), 1); // an untouched new order is not saved
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+} // namespace
