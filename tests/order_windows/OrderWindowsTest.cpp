@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "app/Holidays.h"
 #include "app/windows/TMainForm.h"
 #include "orders/OpenOrder.h"
 #include "orders/windows/DatasetBinder.h"
@@ -277,6 +278,71 @@ TEST_F(OrderWindowsDb, MainWindowNewOrder)
     EXPECT_FALSE(order().isVisible());
     EXPECT_EQ(count(QStringLiteral("uzsakymas")), 1); // an untouched new order is not saved
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the windows for a person to look at: runs only when QAV_SCREENSHOTS names
+// a folder (under a real display server, e.g. xvfb-run with QT_QPA_PLATFORM=xcb).
+TEST_F(OrderWindowsDb, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QAV_SCREENSHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "QAV_SCREENSHOTS not set";
+    QDir().mkpath(dir);
+    auto shoot = [&](QWidget& w, const QString& name) {
+        QApplication::processEvents();
+        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    };
+    db().exec(QStringLiteral("update uzsakymas set partnerisid=:p, pastabos='Skubus užsakymas' where id=:id"),
+              {{"p", partnerId}, {"id", orderId}});
+    insert("valst_sventes", {{"menuo", 5}, {"diena", 1}, {"svente", "Darbo diena"}});
+    Holidays::instance().clear();
+    Holidays::instance().add(5, 1);
+    Holidays::instance().add(6, 24);
+    const qint64 ad = detail(0, mediaId, {may(9), may(16), may(23)}, QStringLiteral("Laikraštis\\Parduoda"));
+    db().exec(QStringLiteral("update udetale set skyrius=:s, zsk=14, suma=84, nuolaida=10, nuolaidaLT=8.4, komisas=15, "
+                             "media_kaina=60, skelbimas='Parduodu „Audi A4“, 2012 m., gera būklė. Tel. 8 600 00000', "
+                             "iremintas=1, uzs_nr=41 where id=:id"),
+              {{"s", saleTariff}, {"id", ad}});
+    db().exec(QStringLiteral("update udatos set kaina=28 where did=:id"), {{"id", ad}});
+    const qint64 adv = detail(1, mediaId, {may(10), QDate(2024, 6, 7)}, QStringLiteral("Laikraštis\\Reklama"));
+    db().exec(QStringLiteral("update udetale set skyrius=:s, plotas=47.5, plotis=9.5, aukstis=5, suma=1425.5, nuolaidaLT=0, "
+                             "nuolaida=0, komisas=10, media_kaina=1100, reklama='Maketas pridedamas', spalvota=1 where id=:id"),
+              {{"s", advertisingTariff}, {"id", adv}});
+    db().exec(QStringLiteral("update udatos set kaina=712.75 where did=:id"), {{"id", adv}});
+    CurrentUser().accessLevel = 3;
+    openOrder([&] {
+        order().resize(1150, 720);
+        order().recalculate();
+        order().pages()->setCurrentIndex(0);
+        order().detailsGrid()->selectRow(0);
+        shoot(order(), QStringLiteral("order-general"));
+        order().pages()->setCurrentIndex(1);
+        shoot(order(), QStringLiteral("order-payments"));
+        order().pages()->setCurrentIndex(0);
+        for (const qint64 d : {ad, adv}) {
+            ASSERT_TRUE(dm->UdetaleTB.locate(QStringLiteral("id"), d));
+            TfmDetale& w = detailWindow();
+            w.FormShow();
+            w.show();
+            w.calendar()->showMonth(may(1));
+            shoot(w, d == ad ? QStringLiteral("detail-classified") : QStringLiteral("detail-advertising"));
+            w.pages()->setCurrentIndex(1);
+            shoot(w, d == ad ? QStringLiteral("detail-classified-prices") : QStringLiteral("detail-advertising-prices"));
+            w.hide();
+        }
+        db().exec(QStringLiteral("update udetale set detales_tipas=3 where id=:id"), {{"id", adv}});
+        orderRules().reloadDetails();
+        ASSERT_TRUE(dm->UdetaleTB.locate(QStringLiteral("id"), adv));
+        detailWindow().FormShow();
+        detailWindow().show();
+        shoot(detailWindow(), QStringLiteral("detail-services"));
+        detailWindow().hide();
+        dm->UzsakymasTB.cancel();
+    });
 }
 
 } // namespace

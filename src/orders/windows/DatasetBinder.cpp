@@ -73,6 +73,13 @@ QLineEdit* DatasetBinder::number(QLineEdit* edit, const QString& field, const QS
 {
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setReadOnly(readOnly);
+    if (readOnly) {
+        // calculated and totals: not for typing, and seen to be so
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        edit->setPalette(p);
+        edit->setFocusPolicy(Qt::ClickFocus);
+    }
     if (!readOnly) {
         connect(edit, &QLineEdit::editingFinished, this, [=, this] {
             if (!edit->isModified())
@@ -116,7 +123,12 @@ QCheckBox* DatasetBinder::check(QCheckBox* box, const QString& field)
 QDateEdit* DatasetBinder::date(QDateEdit* edit, const QString& field)
 {
     edit->setCalendarPopup(true);
-    connect(edit, &QDateEdit::dateChanged, this, [=, this](const QDate& d) { store(edit, field, QDateTime(d, QTime(0, 0))); });
+    // the lowest date stands for an empty value
+    edit->setMinimumDate(QDate(1752, 9, 14));
+    edit->setSpecialValueText(QStringLiteral(" "));
+    connect(edit, &QDateEdit::dateChanged, this, [=, this](const QDate& d) {
+        store(edit, field, d == edit->minimumDate() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
+    });
     add(edit, [=, this] {
         const bool row = hasRow() && m_ds.hasColumn(field) && !m_ds.isNull(field);
         edit->setDate(row ? m_ds.value(field).toDateTime().date() : edit->minimumDate());
@@ -204,6 +216,14 @@ void DatasetGrid::setDatasetModel(DatasetModel* model)
 {
     m_model = model;
     setModel(model);
+    // a column as wide as its width in digits, and never narrower than its caption
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics header(horizontalHeader()->font());
+    for (int c = 0; c < model->columns().size(); ++c) {
+        const DatasetModel::Column& col = model->columns().at(c);
+        if (col.width > 0)
+            setColumnWidth(c, qMax(col.width * digit + 12, header.horizontalAdvance(col.caption) + 18));
+    }
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (m_following || !m_model || !current.isValid())
             return;

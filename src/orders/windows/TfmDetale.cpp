@@ -234,6 +234,7 @@ QWidget* TfmDetale::buildInformationPage()
     sizes->addRow(QStringLiteral("Vieta"), page1b);
     sizes->addRow(QStringLiteral("Pastaba:"), m_detail->text(new QLineEdit(m_advertisingBox), QStringLiteral("pastaba2")));
     ag->addLayout(sizes, 0, 0);
+    ag->setColumnMinimumWidth(0, 250);
     auto* attachments = addButton(QStringLiteral("Priedai"), [this] { run([this] { m_logic.attachments(); }); }, m_advertisingBox);
     attachments->setToolTip(QStringLiteral("Papildomi dokumentai, kopijos"));
     ag->addWidget(attachments, 1, 0, Qt::AlignLeft);
@@ -338,7 +339,7 @@ QWidget* TfmDetale::buildRightSide()
         if (m_month->currentIndex() != month - 1)
             m_month->setCurrentIndex(month - 1);
     });
-    v->addWidget(m_calendar);
+    v->addWidget(m_calendar, 3);
 
     auto* lower = new QGridLayout;
     m_dates = new DatasetGrid(side);
@@ -352,7 +353,7 @@ QWidget* TfmDetale::buildRightSide()
             m_calendar->showMonth(t.value(QStringLiteral("data")).toDateTime().date());
     });
     connect(m_dates, &DatasetGrid::rowChanged, this, [this] { refresh(); });
-    lower->addWidget(m_dates, 0, 0, 4, 1);
+    lower->addWidget(m_dates, 0, 0, 5, 1);
     auto* form = new QFormLayout;
     auto* orderNo = m_detail->number(new QLineEdit(side), QStringLiteral("uzs_nr"), QStringLiteral("0"), true);
     orderNo->setMaximumWidth(90);
@@ -369,7 +370,8 @@ QWidget* TfmDetale::buildRightSide()
                      Qt::AlignLeft);
     lower->setColumnStretch(1, 2);
     lower->setColumnStretch(0, 1);
-    v->addLayout(lower);
+    lower->setRowStretch(4, 1);
+    v->addLayout(lower, 2);
     return side;
 }
 

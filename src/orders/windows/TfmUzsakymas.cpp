@@ -230,12 +230,12 @@ QWidget* TfmUzsakymas::buildGeneralPage()
     m_details = new DatasetGrid(page);
     m_details->setObjectName(QStringLiteral("detales"));
     m_detailsModel = sharedDatasetModel(dm.UdetaleTB, this);
-    m_detailsModel->setColumns({{"uzs_nr", "Užs. Nr.", false, 7}, {"vieta", "Rubrika", false, 24},
+    m_detailsModel->setColumns({{"uzs_nr", "Užs. Nr.", false, 7}, {"vieta", "Rubrika", false, 22},
                                 {"parodymu_sk", "Dienų sk.", false, 8}, {"zsk", "Kiekis", false, 6},
-                                {"plotis", "Plotis", false, 7}, {"aukstis", "Aukštis", false, 7}, {"plotas", "Plotas", false, 7},
-                                {"suma", "Suma", false, 9}, {"nuolaida", "Nuol., %", false, 7}, {"nuolaidaLT", "Nuolaida", false, 9},
-                                {"komisas", "A.nuol.,%", false, 8}, {"komisasLT", "Ag.nuol.", false, 8}, {"mokesciai", "PVM", false, 5},
-                                {"MokesciaiLT", "Mokesčiai", false, 9}, {"Suma_total", "Iš viso", false, 10}});
+                                {"plotis", "Plotis", false, 6}, {"aukstis", "Aukštis", false, 6}, {"plotas", "Plotas", false, 6},
+                                {"suma", "Suma", false, 9}, {"nuolaida", "Nuol., %", false, 7}, {"nuolaidaLT", "Nuolaida", false, 8},
+                                {"komisas", "A.nuol.,%", false, 8}, {"komisasLT", "Ag.nuol.", false, 7}, {"mokesciai", "PVM", false, 4},
+                                {"MokesciaiLT", "Mokesčiai", false, 8}, {"Suma_total", "Iš viso", false, 9}});
     m_details->setDatasetModel(m_detailsModel);
     connect(m_details, &DatasetGrid::rowActivated, this, [this] { editDetail(); });
     connect(m_details, &DatasetGrid::rowChanged, this, [this] { refresh(); });
@@ -265,6 +265,7 @@ QWidget* TfmUzsakymas::buildGeneralPage()
     lower->addWidget(buildPreview());
     lower->setStretchFactor(0, 1);
     lower->setStretchFactor(1, 3);
+    lower->setSizes({240, 800});
 
     auto* splitter = new QSplitter(Qt::Vertical, page);
     splitter->addWidget(m_details);
@@ -360,7 +361,10 @@ QWidget* TfmUzsakymas::buildPaymentsPage()
     sg->addWidget(m_invoicedState, 1, 1);
     sg->addWidget(m_order->check(new QCheckBox(QStringLiteral("Savireklama, barteris"), status), QStringLiteral("barteris")), 2, 0, 1, 2);
     sg->addWidget(new QLabel(QStringLiteral("Pastabos:"), status), 3, 0, 1, 2);
-    sg->addWidget(m_order->memo(new QPlainTextEdit(status), QStringLiteral("pastabos")), 4, 0, 1, 2);
+    auto* notes = m_order->memo(new QPlainTextEdit(status), QStringLiteral("pastabos"));
+    notes->setMaximumHeight(120);
+    sg->addWidget(notes, 4, 0, 1, 2);
+    sg->setColumnStretch(1, 1);
 
     auto* upper = new QHBoxLayout;
     upper->addWidget(totals);
@@ -370,9 +374,9 @@ QWidget* TfmUzsakymas::buildPaymentsPage()
     m_payments->setObjectName(QStringLiteral("imokos"));
     m_paymentsModel = sharedDatasetModel(dm.ImokosTB, this);
     m_paymentsModel->setColumns({{"data", "Data", false, 10}, {"suma", "Suma EUR", false, 9}, {"nuolaidap", "Nuolaida, %", false, 9},
-                                 {"suman", "Nuolaida", false, 8}, {"turinys", "Turinys", false, 28}, {"serija", "Serija", false, 6},
+                                 {"suman", "Nuolaida", false, 8}, {"turinys", "Turinys", false, 26}, {"serija", "Serija", false, 6},
                                  {"saskaita", "Sąskaitos Nr.", false, 11}, {"sask_data", "Sąsk. data", false, 10},
-                                 {"kvitas", "Kvitas", false, 8}, {"sumok_data", "Sumok. data", false, 10},
+                                 {"kvitas", "Kvitas", false, 7}, {"sumok_data", "Sumok. data", false, 10},
                                  {"sumoketa_suma", "Sumok. suma", false, 10}, {"dienu_sk", "Dienų sk.", false, 8},
                                  {"mok_budas", "Mok. būdas", false, 18}});
     m_payments->setDatasetModel(m_paymentsModel);

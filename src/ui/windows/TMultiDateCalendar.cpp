@@ -14,8 +14,14 @@ TMultiDateCalendar::TMultiDateCalendar(QWidget* parent) : QCalendarWidget(parent
     setFirstDayOfWeek(Qt::Monday);
     connect(this, &QCalendarWidget::clicked, this, &TMultiDateCalendar::toggleDate);
     // Space and Enter on the focused day toggle it, as a click does.
-    if (auto* view = findChild<QAbstractItemView*>())
+    if (auto* view = findChild<QAbstractItemView*>()) {
         view->installEventFilter(this);
+        // the keyboard's day is shown pale, so that it is never taken for a chosen one
+        QPalette p = view->palette();
+        p.setColor(QPalette::Highlight, QColor(0xff, 0xf0, 0xb8));
+        p.setColor(QPalette::HighlightedText, p.color(QPalette::Text));
+        view->setPalette(p);
+    }
 }
 
 QList<QDate> TMultiDateCalendar::selectedDates() const
