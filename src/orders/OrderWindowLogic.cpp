@@ -252,6 +252,13 @@ bool OrderWindowLogic::deleteDetail()
     return true;
 }
 
+void OrderWindowLogic::savePendingOrder()
+{
+    Dataset& order = m_rules.dm().UzsakymasTB;
+    if (order.state() == Dataset::State::Edit)
+        order.post();
+}
+
 void OrderWindowLogic::newOrder()
 {
     TDM& dm = m_rules.dm();

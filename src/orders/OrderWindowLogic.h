@@ -53,6 +53,10 @@ public:
     // when the detail was deleted.
     bool deleteDetail();
 
+    // After the window's closing rules let it close: a change still pending on a saved
+    // order (its notes, say, on an order without details) is saved, not dropped.
+    void savePendingOrder();
+
     // The main window's "Naujas užsakymas": an empty order with a new row, then the order
     // window (OrderRules hook showOrderWindowModal).
     void newOrder();

@@ -346,3 +346,20 @@ TEST_F(OrderWindowsDb, Screenshots)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderWindowsDb, ClosingKeepsAPendingChangeOfAnOrderWithoutDetails)
+{
+    openOrder([&] {
+        auto* notes = order().findChild<QPlainTextEdit*>(QStringLiteral("pastabos"));
+        ASSERT_NE(notes, nullptr);
+        notes->setPlainText(QStringLiteral("Skambinti po pietų"));
+        click(order().button(QStringLiteral("Uždaryti")));
+        EXPECT_FALSE(order().isVisible());
+    });
+    EXPECT_EQ(orderValue("pastabos").toString(), QStringLiteral("Skambinti po pietų"));
+    EXPECT_EQ(orderValue("busena").toInt(), 0); // nothing to formalise without details
+}
+
+} // namespace

@@ -54,6 +54,7 @@ TfmDetale::TfmDetale(OrderRules& rules, DetailWindowLogic& logic, OrderSeams& se
     m_media->setObjectName(QStringLiteral("skelbikas"));
     m_media->setPlaceholderText(QStringLiteral("Nurodykite laikraštį"));
     m_media->setMinimumWidth(200);
+    m_media->installEventFilter(this);
     auto* mediaList = new QToolButton(this);
     mediaList->setText(QStringLiteral("..."));
     mediaList->setToolTip(QStringLiteral("Media sąrašas"));
@@ -78,6 +79,7 @@ TfmDetale::TfmDetale(OrderRules& rules, DetailWindowLogic& logic, OrderSeams& se
     m_rubric->setObjectName(QStringLiteral("rubrika"));
     m_rubric->setPlaceholderText(QStringLiteral("Nurodykite rubriką, skyrių, paslaugą"));
     m_rubric->setMinimumWidth(260);
+    m_rubric->installEventFilter(this);
     m_detail->combo(m_rubric, QStringLiteral("skyrius"));
     connect(m_rubric, &QComboBox::activated, this, [this] { rubricChosen(); });
     m_subRubric = m_detail->combo(new QComboBox(this), QStringLiteral("skyrius2"));
@@ -509,6 +511,21 @@ bool TfmDetale::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == m_serviceQuantity && event->type() == QEvent::FocusIn) {
         run([this] { m_logic.serviceQuantityEntered(); });
+    } else if ((watched == m_media || watched == m_rubric) && event->type() == QEvent::FocusOut && isVisible()) {
+        // leaving the box (its own list popping up, or another window, is not leaving it)
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
+            if (watched == m_media)
+                typeOrMediaChanged();
+            else
+                rubricChosen();
+        }
+    } else if (watched == m_rubric && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            rubricChosen();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -362,6 +362,7 @@ QWidget* TfmUzsakymas::buildPaymentsPage()
     sg->addWidget(m_order->check(new QCheckBox(QStringLiteral("Savireklama, barteris"), status), QStringLiteral("barteris")), 2, 0, 1, 2);
     sg->addWidget(new QLabel(QStringLiteral("Pastabos:"), status), 3, 0, 1, 2);
     auto* notes = m_order->memo(new QPlainTextEdit(status), QStringLiteral("pastabos"));
+    notes->setObjectName(QStringLiteral("pastabos"));
     notes->setMaximumHeight(120);
     sg->addWidget(notes, 4, 0, 1, 2);
     sg->setColumnStretch(1, 1);
@@ -648,7 +649,11 @@ void TfmUzsakymas::toggleInvoiceNumber()
 void TfmUzsakymas::reject()
 {
     bool close = false;
-    const bool ok = run([this, &close] { close = OrderSteps(m_rules).closeWindow(); });
+    const bool ok = run([this, &close] {
+        close = OrderSteps(m_rules).closeWindow();
+        if (close)
+            m_logic.savePendingOrder();
+    });
     if (ok && close)
         QDialog::reject();
 }
