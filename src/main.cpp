@@ -1,3 +1,4 @@
+#include "app/Holidays.h"
 #include "app/StartUp.h"
 #include "app/windows/ApplicationSetup.h"
 #include "app/windows/QtDialogs.h"
@@ -20,7 +21,13 @@ int main(int argc, char** argv)
     qav::TDM dm;
     qav::TMainForm mainForm(dm, dialogs);
     qav::OrderWindows orders(dm, dialogs, &mainForm);
-    orders.install(mainForm);
+    orders.setHolidays([] {
+        QList<std::pair<int, int>> days;
+        for (const qav::Holidays::Day& d : qav::Holidays::instance().days())
+            days.append({d.month, d.day});
+        return days;
+    });
+    mainForm.setHandler(qav::MenuEntry::NewOrder, [&orders] { orders.newOrder(); });
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();

@@ -1,5 +1,4 @@
 #include "WindowFixture.h"
-#include "app/Holidays.h"
 #include "app/windows/TMainForm.h"
 #include "orders/OpenOrder.h"
 #include "orders/windows/DatasetBinder.h"
@@ -264,7 +263,7 @@ TEST_F(OrderWindowsDb, DetailWindowClosingKeepsARefusedDetail)
 TEST_F(OrderWindowsDb, MainWindowNewOrder)
 {
     TMainForm main(*dm, dialogs);
-    windows->install(main);
+    main.setHandler(MenuEntry::NewOrder, [this] { windows->newOrder(); }); // as the program wires it
     bool shown = false;
     QTimer::singleShot(0, [&] {
         shown = order().isVisible();
@@ -299,9 +298,7 @@ TEST_F(OrderWindowsDb, Screenshots)
     db().exec(QStringLiteral("update uzsakymas set partnerisid=:p, pastabos='Skubus užsakymas' where id=:id"),
               {{"p", partnerId}, {"id", orderId}});
     insert("valst_sventes", {{"menuo", 5}, {"diena", 1}, {"svente", "Darbo diena"}});
-    Holidays::instance().clear();
-    Holidays::instance().add(5, 1);
-    Holidays::instance().add(6, 24);
+    windows->setHolidays([] { return QList<std::pair<int, int>>{{5, 1}, {6, 24}}; });
     const qint64 ad = detail(0, mediaId, {may(9), may(16), may(23)}, QStringLiteral("Laikraštis\\Parduoda"));
     db().exec(QStringLiteral("update udetale set skyrius=:s, zsk=14, suma=84, nuolaida=10, nuolaidaLT=8.4, komisas=15, "
                              "media_kaina=60, skelbimas='Parduodu „Audi A4“, 2012 m., gera būklė. Tel. 8 600 00000', "
@@ -360,6 +357,29 @@ TEST_F(OrderWindowsDb, ClosingKeepsAPendingChangeOfAnOrderWithoutDetails)
     });
     EXPECT_EQ(orderValue("pastabos").toString(), QStringLiteral("Skambinti po pietų"));
     EXPECT_EQ(orderValue("busena").toInt(), 0); // nothing to formalise without details
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderWindowsDb, CalendarMarksTheHolidaysOfTheDataModuleByDefault)
+{
+    insert("valst_sventes", {{"menuo", 2}, {"diena", 16}, {"svente", "Valstybės atkūrimo diena"}});
+    dm->SventeTB.open();
+    const qint64 d = detail(0, mediaId, {may(9)});
+    orderRules().ReloadOrder(orderId);
+    ASSERT_TRUE(dm->UdetaleTB.locate(QStringLiteral("id"), d));
+    detailWindow().FormShow();
+    EXPECT_TRUE(detailWindow().calendar()->isHoliday(QDate(2025, 2, 16)));
+    EXPECT_FALSE(detailWindow().calendar()->isHoliday(QDate(2025, 2, 17)));
+    EXPECT_EQ(detailWindow().calendar()->selectedDates(), QList<QDate>{may(9)});
+    EXPECT_EQ(detailWindow().calendar()->monthShown(), QDate::currentDate().month());
+
+    windows->setHolidays([] { return QList<std::pair<int, int>>{{3, 11}}; });
+    detailWindow().FormShow();
+    EXPECT_TRUE(detailWindow().calendar()->isHoliday(QDate(2025, 3, 11)));
+    EXPECT_FALSE(detailWindow().calendar()->isHoliday(QDate(2025, 2, 16)));
 }
 
 } // namespace

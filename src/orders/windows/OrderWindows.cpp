@@ -1,6 +1,4 @@
 #include "orders/windows/OrderWindows.h"
-#include "app/MenuAccess.h"
-#include "app/windows/TMainForm.h"
 #include "data/Dialogs.h"
 #include "data/TDM.h"
 #include "orders/DetailWindowLogic.h"
@@ -47,9 +45,9 @@ void OrderWindows::openOrder(qint64 orderId)
     guarded(m_dialogs, [this, orderId] { m_rules->OpenOrder(orderId); });
 }
 
-void OrderWindows::install(TMainForm& mainForm)
+void OrderWindows::setHolidays(std::function<QList<std::pair<int, int>>()> holidays)
 {
-    mainForm.setHandler(MenuEntry::NewOrder, [this] { newOrder(); });
+    m_detail->holidays = std::move(holidays);
 }
 
 } // namespace qav

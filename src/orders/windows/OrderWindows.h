@@ -1,6 +1,9 @@
 #pragma once
 #include "orders/OrderSeams.h"
+#include <QList>
 #include <QtGlobal>
+#include <functional>
+#include <utility>
 #include <memory>
 
 class QWidget;
@@ -12,7 +15,6 @@ class Dialogs;
 class OrderRules;
 class OrderWindowLogic;
 class TDM;
-class TMainForm;
 class TfmDetale;
 class TfmUzsakymas;
 
@@ -40,8 +42,9 @@ public:
     void newOrder();
     // An existing order in the order window.
     void openOrder(qint64 orderId);
-    // Gives the main window's "Naujas užsakymas" its handler.
-    void install(TMainForm& mainForm);
+    // The public holidays the detail window's calendar marks, as (month, day); by default
+    // the rows of valst_sventes in the data module's SventeTB.
+    void setHolidays(std::function<QList<std::pair<int, int>>()> holidays);
 
 private:
     Dialogs& m_dialogs;

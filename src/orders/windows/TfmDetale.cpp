@@ -1,5 +1,4 @@
 #include "orders/windows/TfmDetale.h"
-#include "app/Holidays.h"
 #include "data/DatasetModel.h"
 #include "data/Dialogs.h"
 #include "data/Settings.h"
@@ -431,10 +430,15 @@ void TfmDetale::FormShow()
     QList<QDate> days;
     run([this, &days] { days = m_logic.opening(); });
     fillLists();
-    m_calendar->setHolidays([] {
+    m_calendar->setHolidays(holidays ? holidays() : [this] {
         QList<std::pair<int, int>> out;
-        for (const Holidays::Day& d : Holidays::instance().days())
-            out.append({d.month, d.day});
+        const Dataset& days = m_rules.dm().SventeTB;
+        if (days.isOpen()) {
+            const int m = days.columnIndex(QStringLiteral("menuo"));
+            const int d = days.columnIndex(QStringLiteral("diena"));
+            for (int r = 0; r < days.recordCount(); ++r)
+                out.append({days.valueAt(r, m).toInt(), days.valueAt(r, d).toInt()});
+        }
         return out;
     }());
     m_calendar->setSelectedDates(days);

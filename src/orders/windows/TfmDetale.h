@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <QList>
 #include <functional>
+#include <utility>
 
 class QButtonGroup;
 class QCheckBox;
@@ -54,6 +56,10 @@ public:
     QLineEdit* serviceQuantity() const { return m_serviceQuantity; }
     DatasetGrid* datesGrid() const { return m_dates; }
     QPushButton* button(const QString& caption) const;
+
+    // The public holidays the calendar marks, as (month, day); when empty, the rows of
+    // valst_sventes in the data module's SventeTB.
+    std::function<QList<std::pair<int, int>>()> holidays;
 
 public slots:
     void fixDates();   // "Fiksuoti datas"
