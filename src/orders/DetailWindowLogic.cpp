@@ -132,8 +132,15 @@ DetailWindowLogic::Focus DetailWindowLogic::rubricChosen()
         return Focus::Stay;
     if (!rubrics.locate(QStringLiteral("id"), detail.value(QStringLiteral("skyrius"))))
         return Focus::Stay;
-    ensureEdit(detail);
-    detail.setValue(QStringLiteral("simboliai"), rubrics.value(QStringLiteral("zodis_simbolis")));
+    // A value that does not change leaves the detail as it was (no question on closing).
+    auto put = [&detail](const QString& column, const QVariant& v) {
+        const QVariant now = detail.value(column);
+        if (now.isNull() == v.isNull() && (v.isNull() || now.toDouble() == v.toDouble()))
+            return;
+        ensureEdit(detail);
+        detail.setValue(column, v);
+    };
+    put(QStringLiteral("simboliai"), rubrics.value(QStringLiteral("zodis_simbolis")));
     subRubrics.close();
     if (gt(number(rubrics, QStringLiteral("yra_detaliu")), 0)) {
         subRubrics.setDatabase(&m_rules.db());
@@ -145,7 +152,7 @@ DetailWindowLogic::Focus DetailWindowLogic::rubricChosen()
         return Focus::SubRubric;
     }
     m_subRubricVisible = false;
-    detail.setValue(QStringLiteral("skyrius2"), 0);
+    put(QStringLiteral("skyrius2"), 0);
     return Focus::Text;
 }
 

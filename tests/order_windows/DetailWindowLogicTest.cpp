@@ -102,6 +102,11 @@ TEST_F(DetailWindowLogicDb, RubricChoiceSetsCharactersAndShowsSubRubrics)
     EXPECT_TRUE(detailLogic->subRubricVisible());
     EXPECT_EQ(column(detailLogic->subRubrics, "smulkiau"), (QStringList{"Vairuotojai", "Virėjai"}));
 
+    // choosing again what the detail already holds changes nothing: no pending change
+    d().post();
+    EXPECT_EQ(detailLogic->rubricChosen(), DetailWindowLogic::Focus::SubRubric);
+    EXPECT_FALSE(d().isEditing());
+
     // other types have no rubric choice
     set("detales_tipas", 1);
     detailLogic->typeOrMediaChanged();
