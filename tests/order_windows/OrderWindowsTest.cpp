@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -380,6 +381,59 @@ TEST_F(OrderWindowsDb, CalendarMarksTheHolidaysOfTheDataModuleByDefault)
     detailWindow().FormShow();
     EXPECT_TRUE(detailWindow().calendar()->isHoliday(QDate(2025, 3, 11)));
     EXPECT_FALSE(detailWindow().calendar()->isHoliday(QDate(2025, 2, 16)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderWindowsDb, DetailButtonsAndPaymentsPageControls)
+{
+    const qint64 first = detail(0, mediaId, {may(9)}, QStringLiteral("Pirma"));
+    const qint64 second = detail(1, mediaId, {may(10), may(11)}, QStringLiteral("Antra"));
+    insert("imokos", {{"uid", orderId}, {"data", QDateTime(may(9), QTime(0, 0))}, {"suma", 0}, {"suman", 0}, {"sumoketa", 1},
+                      {"sumoketa_suma", 12.1}, {"mok_budas", 1}});
+    openOrder([&] {
+        // "Koreguoti" on the row chosen in the grid (the details go by their rubric text)
+        order().detailsGrid()->selectRow(1);
+        order().detailsGrid()->selectRow(0);
+        EXPECT_EQ(dm->UdetaleTB.value(QStringLiteral("id")).toLongLong(), second);
+        EXPECT_EQ(order().preview()->currentIndex(), 1); // "Reklama"
+        EXPECT_EQ(order().datesGrid()->model()->rowCount(), 2);
+        QString edited;
+        QTimer::singleShot(0, [&] {
+            edited = dm->UdetaleTB.value(QStringLiteral("vieta")).toString();
+            QTest::mouseClick(detailWindow().button(QStringLiteral("Uždaryti")), Qt::LeftButton);
+        });
+        click(order().button(QStringLiteral("Koreguoti")));
+        EXPECT_EQ(edited, QStringLiteral("Antra"));
+        EXPECT_EQ(dm->UdetaleTB.value(QStringLiteral("id")).toLongLong(), second);
+
+        // "Ištrinti" asks first
+        order().detailsGrid()->selectRow(1);
+        EXPECT_EQ(order().preview()->currentIndex(), 0); // "Skelbimas"
+        dialogs.answerConfirm(true);
+        click(order().button(QStringLiteral("Ištrinti")));
+        EXPECT_EQ(dialogs.texts(), QStringList{"Ar tikrai norite ištrinti pažymėtą užsakymo įrašą?"});
+        EXPECT_EQ(order().detailsGrid()->model()->rowCount(), 1);
+
+        // payments page: "Nemokėta" follows the paid amount; the bottom panel shows the order's invoice number
+        order().pages()->setCurrentIndex(1);
+        EXPECT_EQ(order().paymentsGrid()->model()->rowCount(), 1);
+        emit order().paymentsMenu()->aboutToShow();
+        EXPECT_TRUE(order().unpaidAction()->isEnabled());
+        order().unpaidAction()->trigger();
+        emit order().paymentsMenu()->aboutToShow();
+        EXPECT_FALSE(order().unpaidAction()->isEnabled());
+        EXPECT_TRUE(order().invoiceNumberField()->isHidden());
+        QWidget* panel = order().findChild<QWidget*>(QStringLiteral("apatinis"));
+        QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_FALSE(order().invoiceNumberField()->isHidden());
+        QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_TRUE(order().invoiceNumberField()->isHidden());
+    });
+    EXPECT_EQ(count(QStringLiteral("udetale"), QStringLiteral("id=:id"), {{"id", first}}), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select sumoketa_suma from imokos")).toDouble(), 0.0);
 }
 
 } // namespace
