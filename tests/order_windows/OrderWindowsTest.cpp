@@ -294,7 +294,9 @@ TEST_F(OrderWindowsDb, Screenshots)
     QDir().mkpath(dir);
     auto shoot = [&](QWidget& w, const QString& name) {
         QApplication::processEvents();
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QPixmap shot = w.grab();
+        EXPECT_GE(shot.width(), 900) << name.toStdString(); // the window has its size, nothing collapsed
+        EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
     };
     db().exec(QStringLiteral("update uzsakymas set partnerisid=:p, pastabos='Skubus užsakymas' where id=:id"),
               {{"p", partnerId}, {"id", orderId}});
