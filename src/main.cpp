@@ -1,3 +1,4 @@
+#include "app/Holidays.h"
 #include "app/StartUp.h"
 #include "app/windows/ApplicationSetup.h"
 #include "app/windows/QtDialogs.h"
@@ -7,6 +8,7 @@
 #include "app/windows/TfmSplash.h"
 #include "data/Database.h"
 #include "data/TDM.h"
+#include "orders/windows/OrderWindows.h"
 #include <QApplication>
 #include <QPointer>
 
@@ -18,6 +20,14 @@ int main(int argc, char** argv)
     qav::QtDialogs dialogs;
     qav::TDM dm;
     qav::TMainForm mainForm(dm, dialogs);
+    qav::OrderWindows orders(dm, dialogs, &mainForm);
+    orders.setHolidays([] {
+        QList<std::pair<int, int>> days;
+        for (const qav::Holidays::Day& d : qav::Holidays::instance().days())
+            days.append({d.month, d.day});
+        return days;
+    });
+    mainForm.setHandler(qav::MenuEntry::NewOrder, [&orders] { orders.newOrder(); });
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();
