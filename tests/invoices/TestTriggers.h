@@ -12,7 +12,7 @@ public:
     FailingTrigger(Database& db, const QString& table, const QString& event, const QString& when = {}) : m_db(db), m_table(table)
     {
         m_name = QStringLiteral("qav_fail_") + table;
-        if (db.isPostgres()) {
+        if ((db.backend() == Backend::PostgreSQL)) {
             db.execScript(QStringLiteral("CREATE OR REPLACE FUNCTION qav_fail() RETURNS trigger LANGUAGE plpgsql AS "
                                          "$f$ BEGIN RAISE EXCEPTION 'atmesta'; END $f$"));
             db.execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION qav_fail()")
@@ -25,7 +25,7 @@ public:
     ~FailingTrigger()
     {
         try {
-            m_db.execScript(m_db.isPostgres() ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(m_name, m_table)
+            m_db.execScript((m_db.backend() == Backend::PostgreSQL) ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(m_name, m_table)
                                               : QStringLiteral("DROP TRIGGER %1").arg(m_name));
         } catch (...) {
         }
