@@ -6,8 +6,10 @@
 
 namespace qav {
 
-// x divided by 10^-d, plus 0.5, truncated toward zero, times 10^-d, all in extended
-// precision. Half up for positive x; negative x moves toward zero (-2.0004 -> -1.999).
+// x divided by 10^-d, plus 0.5, truncated toward zero, times 10^-d, on the decimal value
+// x stands for (its 15 significant digits): every amount that is exactly a half in
+// decimals rounds up (0.9405 -> 0.941 at three decimals). Negative x moves toward zero
+// (-2.0004 -> -1.999).
 double RoundHalfUp(long double x, int d);
 
 // Formats a number by a display mask of the old report and grid masks:
