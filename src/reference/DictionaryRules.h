@@ -26,6 +26,8 @@ public:
 
     void attach();
     void detach();
+    TDM& dm() { return m_dm; }
+    Dialogs& dialogs() { return m_dialogs; }
 
     // Closing the window: posts the holiday being edited (a failure is shown and the
     // window stays open: false), then refills the planner's holidays from every row.

@@ -22,6 +22,8 @@ public:
 
     void attach();
     void detach();
+    TDM& dm() { return m_dm; }
+    Dialogs& dialogs() { return m_dialogs; }
 
     // Re-opens VadybADS: every employee, or only the active ones.
     void openList(bool showAll);

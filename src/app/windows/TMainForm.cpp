@@ -10,6 +10,7 @@
 #include "data/Dialogs.h"
 #include "data/Settings.h"
 #include "data/TDM.h"
+#include "reference/windows/ReferenceWindows.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -166,6 +167,7 @@ void TMainForm::installHandlers()
     });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
+    installReferenceWindows(*this);
     for (const MenuItemDef& d : MenuAccess::items())
         updateEnabled(d.entry);
 }
