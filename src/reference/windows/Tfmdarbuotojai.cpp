@@ -147,6 +147,7 @@ Tfmdarb_korta::Tfmdarb_korta(EmployeeRules& rules, QWidget* parent) : QDialog(pa
     auto* general = new QWidget;
     auto* f = new QFormLayout(general);
     m_first = new QLineEdit(general);
+    m_first->setObjectName(QStringLiteral("vardas"));
     m_first->setMaxLength(50);
     auto* last = new QLineEdit(general);
     last->setMaxLength(50);
@@ -170,6 +171,7 @@ Tfmdarb_korta::Tfmdarb_korta(EmployeeRules& rules, QWidget* parent) : QDialog(pa
     f->addRow(QStringLiteral("LOGIN'as"), login);
     // Never shows the stored value: a typed password replaces it when the card is saved.
     m_password = new QLineEdit(general);
+    m_password->setObjectName(QStringLiteral("slaptazodis"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(QStringLiteral("(nekeičiamas)"));
     connect(m_password, &QLineEdit::textEdited, this, [this] {
