@@ -109,7 +109,7 @@ std::unique_ptr<report::Report> DictionaryRules::codingList(int tab)
     const double w = r->bodyWidthMm();
     Band& t = r->addBand(BandKind::Title, 34);
     if (!logo.isNull())
-        t.image(QRectF(0, 0, 67 * 0.35, 252 * 0.35 / 4), logo);
+        t.image(QRectF(0, 0, 60, 60.0 * logo.height() / qMax(1, logo.width())), logo); // 252 x 67 recommended
     t.text(QRectF(0, 10, w, 9), title).bold().size(16).alignCenter();
     t.text(QRectF(0, 20, w, 6), QStringLiteral("(Dorvel QAV sistemoje)")).italic().alignCenter();
     Band& h = r->addBand(BandKind::ColumnHeader, 7);

@@ -4,6 +4,8 @@
 #include "ui/report/Report.h"
 #include "ui/report/ReportLayout.h"
 #include "ui/report/ReportPainter.h"
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -132,6 +134,8 @@ TEST_F(DictionaryRulesDb, CodingListsPrintTitleSystemLineAndRubrics)
         ASSERT_TRUE(r);
         const QString path = dir.filePath(QString("k%1.pdf").arg(tab));
         ASSERT_TRUE(report::writePdf(report::layoutReport(*r), path));
+        if (const QString shots = qEnvironmentVariable("QAV_SCREENSHOTS"); !shots.isEmpty())
+            QFile::copy(path, QDir(shots).filePath(QString("kodavimas%1.pdf").arg(tab)));
         const QString text = pdfText(path);
         if (text.isEmpty())
             GTEST_SKIP() << "pdftotext missing";

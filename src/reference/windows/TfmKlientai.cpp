@@ -176,6 +176,12 @@ void TfmKlientai::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     refreshList();
+    // "Pavadinimas" takes the room the other columns leave
+    int others = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (c != 2)
+            others += m_grid->columnWidth(c);
+    m_grid->setColumnWidth(2, qMax(m_grid->columnWidth(2), m_grid->viewport()->width() - others - 2));
 }
 
 void TfmKlientai::resizeEvent(QResizeEvent* e)
