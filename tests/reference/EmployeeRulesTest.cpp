@@ -230,3 +230,31 @@ TEST_F(EmployeeRulesDb, ClosingWithPendingChangesAsks)
 }
 
 } // namespace
+
+namespace {
+
+// A save the database rejects is shown, and the row stays in editing.
+TEST_F(EmployeeRulesDb, RejectedSaveIsShownAndTheRowStaysInEditing)
+{
+    if (db().isPostgres()) {
+        db().execScript("CREATE FUNCTION no_staff_change() RETURNS trigger AS $$ BEGIN "
+                        "RAISE EXCEPTION 'pakeitimas atmestas'; END $$ LANGUAGE plpgsql;"
+                        "CREATE TRIGGER no_staff_change BEFORE UPDATE ON darbuotojai FOR EACH ROW EXECUTE FUNCTION no_staff_change();");
+    } else {
+        db().execScript("CREATE TRIGGER no_staff_change BEFORE UPDATE ON darbuotojai "
+                        "BEGIN SELECT RAISE(ABORT, 'pakeitimas atmestas'); END;");
+    }
+    rules->openList(true);
+    Dataset& v = dm->VadybADS;
+    v.locate("id", userId);
+    v.edit();
+    v.setValue("pareigos", "Vadovas");
+    EXPECT_FALSE(rules->save({}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, Kind::Error);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("pakeitimas atmestas")) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(v.isEditing());
+    EXPECT_EQ(v.value("pareigos").toString(), "Vadovas");
+}
+
+} // namespace
