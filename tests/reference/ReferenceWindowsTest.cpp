@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace qav;
 using namespace qav::test;
@@ -213,6 +214,43 @@ TEST_F(ReferenceWindowsDb, ServicesAndContractsWindows)
     shot(sut, "TfmSutartys");
     EXPECT_EQ(sut.rows().recordCount(), 1);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace
+
+namespace {
+
+// "Redaguoti" opens the card on the row's client and re-reads the caller's rows on it.
+TEST_F(ReferenceWindowsDb, SelectionDialogEditsTheClientAndRereadsTheRows)
+{
+    client("Antras", "222");
+    const qint64 first = client("Pirmas", "111");
+    Dataset rows(&db());
+    rows.setSql("select id, pavadinimas, kodas from klientai order by pavadinimas");
+    rows.open();
+    rows.locate("id", first);
+    TfmSelectKlientas d(rows, *dm, dialogs);
+    d.show();
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* card = qobject_cast<TfmKliento_Korta*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(card);
+        caption = card->windowTitle();
+        Dataset& k = dm->KlientaiTB;
+        k.edit();
+        k.setValue("pavadinimas", "A pirmas");
+        k.setValue("asmuo", "Jonas");
+        card->save();
+        QTest::keyClick(card, Qt::Key_Escape);
+    });
+    d.editClient();
+    EXPECT_EQ(caption, "Kliento kortelė");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(rows.value("id").toLongLong(), first);
+    EXPECT_EQ(rows.value("pavadinimas").toString(), "A pirmas");
+    EXPECT_EQ(rows.recNo(), 0); // re-read in the new order
+    EXPECT_EQ(d.tag(), 0);
+    EXPECT_TRUE(d.isVisible());
 }
 
 } // namespace

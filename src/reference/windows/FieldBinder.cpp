@@ -75,9 +75,10 @@ void FieldBinder::check(QCheckBox* box, const QString& column, const QVariant& o
     QObject::connect(box, &QCheckBox::toggled, box, [this, column, on, off](bool c) { set(column, c ? on : off); });
 }
 
-void FieldBinder::combo(QComboBox* box, const QString& column, std::function<QString(const QVariant&)> extra)
+void FieldBinder::combo(QComboBox* box, const QString& column, std::function<QString(const QVariant&)> extra,
+                        const QVariant& nullAs)
 {
-    m_bindings.append({box, column, 3, Kind::Text, {}, {}, extra});
+    m_bindings.append({box, column, 3, Kind::Text, {}, nullAs, extra});
     QObject::connect(box, &QComboBox::activated, box, [this, box, column](int i) { set(column, box->itemData(i)); });
 }
 
@@ -109,7 +110,9 @@ void FieldBinder::load()
         case 1: static_cast<QPlainTextEdit*>(b.widget)->setPlainText(v.toString()); break;
         case 2: static_cast<QCheckBox*>(b.widget)->setChecked(!v.isNull() && v.toString() == b.on.toString()); break;
         case 3: {
+            const QVariant& value = v;
             auto* c = static_cast<QComboBox*>(b.widget);
+            const QVariant v = value.isNull() && !b.off.isNull() ? b.off : value;
             int i = -1;
             for (int k = 0; k < c->count(); ++k) {
                 const QVariant d = c->itemData(k);

@@ -26,8 +26,10 @@ public:
     void memo(QPlainTextEdit* edit, const QString& column);
     // Checked stores `on`, unchecked `off`.
     void check(QCheckBox* box, const QString& column, const QVariant& on = 1, const QVariant& off = 0);
-    // Item data are the stored values; a stored value without an item is added as `extra(value)`.
-    void combo(QComboBox* box, const QString& column, std::function<QString(const QVariant&)> extra = {});
+    // Item data are the stored values; a stored value without an item is added as `extra(value)`;
+    // a null shows the item of `nullAs` when given.
+    void combo(QComboBox* box, const QString& column, std::function<QString(const QVariant&)> extra = {},
+               const QVariant& nullAs = {});
     // A date; an empty date is shown as the minimum date ("nėra").
     void date(QDateEdit* edit, const QString& column);
 
@@ -44,7 +46,7 @@ private:
         QString column;
         int type; // 0 line, 1 memo, 2 check, 3 combo, 4 date
         Kind kind = Kind::Text;
-        QVariant on, off;
+        QVariant on, off; // check box values; off is the combo's nullAs
         std::function<QString(const QVariant&)> extra;
     };
     void set(const QString& column, const QVariant& value);

@@ -233,8 +233,21 @@ void TfmSutartys::search()
     m_model->reset();
 }
 
+void TfmSutartys::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed && parentWidget()) { // the frame inside the main window keeps its place
+        m_placed = true;
+        const QByteArray g = QByteArray::fromBase64(Settings::read(objectName(), QStringLiteral("Geometry")).toLatin1());
+        if (!g.isEmpty())
+            parentWidget()->restoreGeometry(g);
+    }
+}
+
 void TfmSutartys::closeEvent(QCloseEvent* e)
 {
+    if (parentWidget())
+        Settings::write(objectName(), QStringLiteral("Geometry"), QString::fromLatin1(parentWidget()->saveGeometry().toBase64()));
     Settings::write(kSutartys, QStringLiteral("Nuo"), m_from->date().toString(Qt::ISODate));
     Settings::write(kSutartys, QStringLiteral("Iki"), m_to->date().toString(Qt::ISODate));
     QWidget::closeEvent(e);

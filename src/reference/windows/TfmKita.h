@@ -53,9 +53,11 @@ public:
     QDateEdit* toEdit() const { return m_to; }
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool m_placed = false;
     Dialogs& m_dialogs;
     std::unique_ptr<Dataset> m_rows;
     QDateEdit* m_from;

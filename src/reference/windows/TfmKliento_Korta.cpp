@@ -227,7 +227,7 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
             owner->addItem(who, staff.idAt(i));
         }
     });
-    b.combo(owner, QStringLiteral("priklausoid"), [](const QVariant& v) { return QStringLiteral("ID %1").arg(v.toLongLong()); });
+    b.combo(owner, QStringLiteral("priklausoid"), [](const QVariant& v) { return QStringLiteral("ID %1").arg(v.toLongLong()); }, 0);
     r->addWidget(owner);
     auto* mediaCode = new QGroupBox(QStringLiteral(" Kliento kodas, rašomas prie užsakymų "), rep);
     auto* mc = new QHBoxLayout(mediaCode);
