@@ -1,6 +1,5 @@
 #include "reference/DictionaryRules.h"
 #include "app/Holidays.h"
-#include "app/MainStart.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
 #include "data/TDM.h"
@@ -74,7 +73,9 @@ bool DictionaryRules::close(Holidays& holidays)
     if (!s.isOpen())
         s.open();
     const int at = s.recNo();
-    MainStart::loadHolidays(s, holidays);
+    holidays.clear();
+    for (s.first(); !s.eof(); s.next())
+        holidays.add(s.asInteger(QStringLiteral("menuo")), s.asInteger(QStringLiteral("diena")));
     if (at >= 0)
         s.moveTo(at);
     return true;

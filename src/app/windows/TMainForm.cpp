@@ -167,7 +167,8 @@ void TMainForm::installHandlers()
     });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
-    installReferenceWindows(*this);
+    installReferenceWindows({m_dm, m_dialogs, this, [this](MenuEntry e, std::function<void()> f) { setHandler(e, std::move(f)); },
+                             [this](QWidget* w) { addChild(w); }});
     for (const MenuItemDef& d : MenuAccess::items())
         updateEnabled(d.entry);
 }

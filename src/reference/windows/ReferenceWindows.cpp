@@ -1,5 +1,4 @@
 #include "reference/windows/ReferenceWindows.h"
-#include "app/windows/TMainForm.h"
 #include "data/Dialogs.h"
 #include "data/TDM.h"
 #include "reference/ClientRules.h"
@@ -10,6 +9,7 @@
 #include "reference/windows/Tfmdarbuotojai.h"
 #include <QApplication>
 #include <QObject>
+#include <QWidget>
 
 namespace qav {
 
@@ -35,30 +35,32 @@ struct BusyCursor {
 };
 } // namespace
 
-void installReferenceWindows(TMainForm& main)
+void installReferenceWindows(const ReferenceMenuHost& host)
 {
-    auto* rules = new ReferenceRules(main.dm(), main.dialogs(), &main);
-    TMainForm* m = &main;
-    main.setHandler(MenuEntry::Employees, [m, rules] {
-        Tfmdarbuotojai w(rules->employees, m);
+    auto* rules = new ReferenceRules(host.dm, host.dialogs, host.parent);
+    TDM* dm = &host.dm;
+    Dialogs* dialogs = &host.dialogs;
+    QWidget* parent = host.parent;
+    host.setHandler(MenuEntry::Employees, [parent, rules] {
+        Tfmdarbuotojai w(rules->employees, parent);
         w.exec();
     });
-    main.setHandler(MenuEntry::Clients, [m, rules] {
+    host.setHandler(MenuEntry::Clients, [dm, parent, rules] {
         {
-            TfmKlientai w(rules->clients, m);
+            TfmKlientai w(rules->clients, parent);
             w.exec();
         }
         BusyCursor busy;
-        m->dm().refresh(m->dm().TarpViewTB);
+        dm->refresh(dm->TarpViewTB);
     });
-    main.setHandler(MenuEntry::OtherInfo, [m, rules] {
-        TDM& dm = m->dm();
-        for (Dataset* ds : {&dm.SkyriusTB, &dm.SkyriusReTB, &dm.SKNeskTB})
-            dm.refresh(*ds);
-        TfmKita w(rules->dictionaries, m);
+    host.setHandler(MenuEntry::OtherInfo, [dm, parent, rules] {
+        for (Dataset* ds : {&dm->SkyriusTB, &dm->SkyriusReTB, &dm->SKNeskTB})
+            dm->refresh(*ds);
+        TfmKita w(rules->dictionaries, parent);
         w.exec();
     });
-    main.setHandler(MenuEntry::MediaContracts, [m] { m->addChild(new TfmSutartys(m->dm(), m->dialogs())); });
+    const auto addChild = host.addChild;
+    host.setHandler(MenuEntry::MediaContracts, [dm, dialogs, addChild] { addChild(new TfmSutartys(*dm, *dialogs)); });
 }
 
 } // namespace qav
