@@ -1,5 +1,4 @@
 #pragma once
-#include "data/RowStore.h"
 #include <QString>
 #include <QStringList>
 #include <vector>

@@ -133,6 +133,30 @@ TEST_F(ClientExportDb, FortyNineColumnsRowsAsFilteredAndSums)
     EXPECT_EQ(s.at(letter(int(cols.indexOf("sutartis_data"))) + "2"), "45838");
 }
 
+TEST_F(ClientExportDb, WriterHeadersAndNoSumsRow)
+{
+    client("Alfa", "1");
+    Dataset ds(&db());
+    ds.setSql("select pavadinimas, kterminas from klientai");
+    ds.open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.xlsx");
+    XlsxSheetWriter w;
+    w.setSheetName("Sąrašas");
+    w.setColumns({{"kterminas", "Terminas", "0", true}, {"pavadinimas", "Pavadinimas", {}, true}});
+    w.setSumsRow(false);
+    w.write(ds, path);
+    const Sheet s = readSheet(path);
+    EXPECT_EQ(s.at("A1"), "Terminas");
+    EXPECT_EQ(s.at("B1"), "Pavadinimas");
+    EXPECT_EQ(s.at("B2"), "Alfa");
+    EXPECT_EQ(s.at("A3"), "");
+    EXPECT_TRUE(s.formulas.empty());
+    EXPECT_TRUE(QString::fromUtf8(zipEntry(path, "xl/workbook.xml")).contains("name=\"Sąrašas\""));
+    w.setColumns(QStringList{"nera"});
+    EXPECT_THROW(w.write(ds, dir.filePath("y.xlsx")), DbError);
+}
+
 TEST(XlsxSheetWriterFile, UnwritablePathThrows)
 {
     Dataset empty;
