@@ -56,6 +56,38 @@ double RoundHalfUp(long double x, int d)
     return double(t) / powers[d];
 }
 
+std::optional<double> numberFromValue(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    double d = 0;
+    bool ok = false;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        d = v.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
 namespace {
 
 // Digits of |v| rounded half away from zero at `decimals`, via its 15-significant-digit

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 namespace qav {
 
@@ -26,6 +28,12 @@ QString formatFixed(double value, int decimals, const QLocale& locale = QLocale(
 // The short date of the locale ("2024-10-01" in Lithuanian).
 QString formatShortDate(const QDate& d, const QLocale& locale = QLocale());
 QString formatShortDateTime(const QDateTime& dt, const QLocale& locale = QLocale());
+
+// The number a stored value stands for: numbers as they are, texts with either decimal
+// separator ("12,5" or "12.5"); nullopt for an empty value, a text that is no number, an
+// infinite value, or a value of another kind (a date, bytes). The one reading of a
+// number from a value everywhere.
+std::optional<double> numberFromValue(const QVariant& v);
 
 // Parses a number typed by a user with either separator ("1 234,5" or "1234.5").
 bool parseNumber(const QString& text, double& value, const QLocale& locale = QLocale());

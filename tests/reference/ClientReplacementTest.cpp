@@ -126,7 +126,7 @@ TEST_F(ClientReplacementDb, SourceStillReferredIsKept)
 // A failure in the second update leaves the first undone too.
 TEST_F(ClientReplacementDb, FailureInTheSecondUpdateMovesNothing)
 {
-    if (db().isPostgres()) {
+    if ((db().backend() == Backend::PostgreSQL)) {
         db().execScript("CREATE FUNCTION no_partner_move() RETURNS trigger AS $$ BEGIN "
                         "IF NEW.partnerisid IS DISTINCT FROM OLD.partnerisid THEN RAISE EXCEPTION 'partneris užrakintas'; END IF; "
                         "RETURN NEW; END $$ LANGUAGE plpgsql;"

@@ -236,7 +236,7 @@ namespace {
 // A save the database rejects is shown, and the row stays in editing.
 TEST_F(EmployeeRulesDb, RejectedSaveIsShownAndTheRowStaysInEditing)
 {
-    if (db().isPostgres()) {
+    if ((db().backend() == Backend::PostgreSQL)) {
         db().execScript("CREATE FUNCTION no_staff_change() RETURNS trigger AS $$ BEGIN "
                         "RAISE EXCEPTION 'pakeitimas atmestas'; END $$ LANGUAGE plpgsql;"
                         "CREATE TRIGGER no_staff_change BEFORE UPDATE ON darbuotojai FOR EACH ROW EXECUTE FUNCTION no_staff_change();");

@@ -1,4 +1,5 @@
 #include "orders/windows/TfmUzsakymas.h"
+#include "ui/windows/BusyCursor.h"
 #include "data/CurrentUser.h"
 #include "data/DatasetModel.h"
 #include "data/Dialogs.h"
@@ -135,12 +136,7 @@ TfmUzsakymas::TfmUzsakymas(OrderRules& rules, OrderWindowLogic& logic, OrderSeam
     h.printOrder = [this] { if (m_seams.printOrder) m_seams.printOrder(); };
     h.issueClientInvoice = [this] { if (m_seams.issueClientInvoice) m_seams.issueClientInvoice(); };
     h.printMediaOrders = [this] { if (m_seams.printMediaOrders) m_seams.printMediaOrders(); };
-    h.setBusy = [](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    h.setBusy = waitCursorHook();
     resize(1100, 720);
 }
 

@@ -1,4 +1,5 @@
 #include "reference/windows/ReferenceWindows.h"
+#include "ui/windows/BusyCursor.h"
 #include "data/Dialogs.h"
 #include "data/TDM.h"
 #include "reference/ClientRules.h"
@@ -29,10 +30,6 @@ public:
     DictionaryRules dictionaries;
 };
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 void installReferenceWindows(const ReferenceMenuHost& host)

@@ -1,4 +1,5 @@
 #include "reference/windows/TfmKlientai.h"
+#include "ui/windows/BusyCursor.h"
 #include "data/CurrentUser.h"
 #include "data/Dialogs.h"
 #include "data/TDM.h"
@@ -31,10 +32,6 @@ namespace qav {
 namespace {
 const QString kName = QStringLiteral("TfmKlientai");
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The program's own folder when it may write there, else the user's documents.
 QString exportFolder()
