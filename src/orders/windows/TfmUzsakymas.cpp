@@ -61,13 +61,6 @@ QLabel* link(const QString& caption, QWidget* parent)
     return l;
 }
 
-QLineEdit* readOnlyEdit(QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-
 void setMoneyFormats(Dataset& ds, const QStringList& columns, const QString& mask)
 {
     for (const QString& c : columns)
