@@ -34,6 +34,7 @@ TfmSkolos::TfmSkolos(TDM& dm, Dialogs& dialogs, QWidget* parent)
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {m_clients, m_agencies, m_open, m_balances}) {
         b->setAutoDefault(false);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 32);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
