@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -19,6 +20,11 @@ protected:
         if (IsSkipped())
             return;
         db().exec(QStringLiteral("update db_info set i2=21"));
+        // QAV_KEEP_EXPORTS=1: the written files stay to look at
+        if (qEnvironmentVariableIsSet("QAV_KEEP_EXPORTS")) {
+            m_dir.setAutoRemove(false);
+            std::printf("files in %s\n", qPrintable(m_dir.path()));
+        }
         CurrentUser() = CurrentUserInfo{};
         CurrentUser().accessLevel = 3;
     }

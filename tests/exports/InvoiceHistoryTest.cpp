@@ -120,6 +120,7 @@ TEST_F(InvoiceHistoryDb, SpreadsheetOfTheList)
     FileOpening::setOpener({});
     ASSERT_EQ(opened.size(), 1);
     const XlsxBook b = XlsxBook::read(opened[0]);
+    QFile::remove(opened[0]);
     EXPECT_EQ(b.sheetName, QStringLiteral("2025-03-01 - 2025-03-31"));
     // every column of the list, the amount columns summed under the three rows
     int sumaf = -1, suma = -1, id = -1;

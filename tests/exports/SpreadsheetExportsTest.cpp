@@ -52,6 +52,9 @@ protected:
     {
         FileOpening::setOpener({});
         list.close();
+        if (!qEnvironmentVariableIsSet("QAV_KEEP_EXPORTS"))
+            for (const QString& f : opened)
+                QFile::remove(f);
         ExportFixture::TearDown();
     }
     void pay(qint64 o, const QDateTime& d, double suma, const QVariant& nr, const QVariant& date, const QVariant& paid)
@@ -153,6 +156,7 @@ TEST_F(SpreadsheetDb, GroupedExportOneRowPerInvoice)
     EXPECT_FALSE(b.has(QStringLiteral("A8")));
 
     // before the first search there is no grouped query: nothing is written or opened
+    QFile::remove(opened[0]);
     opened.clear();
     EXPECT_FALSE(SpreadsheetExports::exportGrouped(db(), dialogs, {}, input()));
     EXPECT_TRUE(opened.isEmpty());
