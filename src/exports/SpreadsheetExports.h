@@ -55,6 +55,14 @@ QString writeSummarySheet(const Dataset& list, const QString& sheet, const QStri
 inline QString clientDebtsSheet() { return QStringLiteral("Skolos"); }
 inline QString partnerDebtsSheet() { return QStringLiteral("Tarp. skolos"); }
 inline QString turnoverSheet() { return QStringLiteral("Apyvarta"); }
+// The columns each summary leaves out of its sheet.
+inline QStringList clientDebtsLeaveOut() { return {QStringLiteral("klientasid")}; }
+inline QStringList partnerDebtsLeaveOut() { return {QStringLiteral("partnerisid")}; }
+inline QStringList turnoverLeaveOut(bool partnerColumnShown)
+{
+    return partnerColumnShown ? QStringList{QStringLiteral("klientasid")}
+                              : QStringList{QStringLiteral("klientasid"), QStringLiteral("Partneris")};
+}
 
 // Opens a written file; shows noSpreadsheetText() when no program takes it. The file stays.
 bool open(Dialogs& dialogs, const QString& path);

@@ -183,6 +183,10 @@ TEST_F(SpreadsheetDb, SummaryThroughTheDatasetWriter)
     EXPECT_TRUE(b.at(QStringLiteral("B3")).bold);
     EXPECT_EQ(b.at(QStringLiteral("B3")).topBorder, QStringLiteral("thick"));
     EXPECT_TRUE(debts.hasColumn(QStringLiteral("klientasid"))); // the list keeps its column
+
+    // turnover: Partneris only while its grid column shows
+    EXPECT_EQ(SpreadsheetExports::turnoverLeaveOut(false), (QStringList{"klientasid", "Partneris"}));
+    EXPECT_EQ(SpreadsheetExports::turnoverLeaveOut(true), QStringList{"klientasid"});
 }
 
 TEST_F(SpreadsheetDb, NoSpreadsheetProgramLeavesTheFile)
