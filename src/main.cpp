@@ -8,6 +8,7 @@
 #include "app/windows/TfmSplash.h"
 #include "data/Database.h"
 #include "data/TDM.h"
+#include "exports/windows/ExportWindows.h"
 #include "orders/windows/OrderWindows.h"
 #include <QApplication>
 #include <QPointer>
@@ -28,6 +29,9 @@ int main(int argc, char** argv)
         return days;
     });
     mainForm.setHandler(qav::MenuEntry::NewOrder, [&orders] { orders.newOrder(); });
+    // hidden entries: showing them is all that is missing
+    mainForm.setHandler(qav::MenuEntry::InvoiceHistory, [&] { qav::openInvoiceHistory(dm, dialogs, &mainForm); });
+    mainForm.setHandler(qav::MenuEntry::DebtCorrections, [&] { qav::openDebtCorrections(dm, dialogs, &mainForm); });
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();

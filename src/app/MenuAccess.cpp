@@ -38,7 +38,7 @@ const std::vector<MenuItemDef>& items()
             def(MenuEntry::About, "&Servisas", "&Apie ..."),
             def(MenuEntry::Parameters, "&Servisas", "Parametrai", "F1", 3),
             def(MenuEntry::Recovery, "&Servisas", "Recovery", "", 0, true),
-            def(MenuEntry::DebtCorrections, "&Servisas", "Skolu padengimas", "", 0, true),
+            def(MenuEntry::DebtCorrections, "&Servisas", "Skolu padengimas", "", 3, true), // a mass update of payments
             def(MenuEntry::ProgramUpdate, "&Servisas", "Atnaujinti programą", "", 2),
             def(MenuEntry::Help, "&Servisas", "Pagalba"),
             def(MenuEntry::CompanyDocuments, "", "Įmonės dokumentai"),

@@ -178,28 +178,36 @@ bool uzsakymas_pastaba_add(Database& db, qint64 orderId, const QString& priedas)
     return n > 0;
 }
 
-std::unique_ptr<RowStore> SFlogasSP(Database& db, const QDate& d1, const QDate& d2, qint64 did)
+QString SFlogasSql()
 {
     QString ps;
     for (int i = 1; i <= 15; ++i)
         ps += QStringLiteral("l.p%1, ").arg(i);
+    return QStringLiteral(
+               "SELECT l.id, l.vadybininkasid, l.data, l.draudejasid, l.komentaras, round(l.suma, 2) AS suma, l.saskaita,\n"
+               "  %1e.vardas || ' ' || e.pavarde AS vadybininkas,\n"
+               "  k.pavadinimas AS Draudejas, k.kodas AS DKodas, k.adresas AS DAdresas, k.miestas AS Dmiestas,\n"
+               "  k.pvmkodas AS Dpvmkodas, k.telefonas AS Dtelefonas, k.mobtelefonas AS Dmobilus, k.faksas AS Dfaksas,\n"
+               "  k.namutel AS Ddarbotelefonas, k.email AS Demail, k.www AS Dwww, k.asmuo AS Daasmuo,\n"
+               "  k.asmens_telefonas1 AS Daasmens_tel1, k.asmens_telefonas2 AS Daasmens_tel2,\n"
+               "  trim(coalesce(k.bankas, '') || ' ' || coalesce(k.saskaita, '')) AS Dbankas_as\n"
+               "FROM pvm_logas l\n"
+               "  LEFT JOIN darbuotojai e ON e.id = l.vadybininkasid\n"
+               "  LEFT JOIN klientai k ON k.id = l.draudejasid\n"
+               "WHERE l.data >= :d1 AND l.data < :d2 AND (:did <= 0 OR l.draudejasid = :did)\n"
+               "ORDER BY l.data, l.id")
+        .arg(ps);
+}
+
+Params SFlogasParams(const QDate& d1, const QDate& d2, qint64 did)
+{
+    return {{QStringLiteral("d1"), d1}, {QStringLiteral("d2"), d2.addDays(1)}, {QStringLiteral("did"), did}};
+}
+
+std::unique_ptr<RowStore> SFlogasSP(Database& db, const QDate& d1, const QDate& d2, qint64 did)
+{
     // One statement, so no transaction of its own.
-    return db.query(
-        QStringLiteral(
-            "SELECT l.id, l.vadybininkasid, l.data, l.draudejasid, l.komentaras, round(l.suma, 2) AS suma, l.saskaita,\n"
-            "  %1e.vardas || ' ' || e.pavarde AS vadybininkas,\n"
-            "  k.pavadinimas AS Draudejas, k.kodas AS DKodas, k.adresas AS DAdresas, k.miestas AS Dmiestas,\n"
-            "  k.pvmkodas AS Dpvmkodas, k.telefonas AS Dtelefonas, k.mobtelefonas AS Dmobilus, k.faksas AS Dfaksas,\n"
-            "  k.namutel AS Ddarbotelefonas, k.email AS Demail, k.www AS Dwww, k.asmuo AS Daasmuo,\n"
-            "  k.asmens_telefonas1 AS Daasmens_tel1, k.asmens_telefonas2 AS Daasmens_tel2,\n"
-            "  trim(coalesce(k.bankas, '') || ' ' || coalesce(k.saskaita, '')) AS Dbankas_as\n"
-            "FROM pvm_logas l\n"
-            "  LEFT JOIN darbuotojai e ON e.id = l.vadybininkasid\n"
-            "  LEFT JOIN klientai k ON k.id = l.draudejasid\n"
-            "WHERE l.data >= :d1 AND l.data < :d2 AND (:did <= 0 OR l.draudejasid = :did)\n"
-            "ORDER BY l.data, l.id")
-            .arg(ps),
-        {{QStringLiteral("d1"), d1}, {QStringLiteral("d2"), d2.addDays(1)}, {QStringLiteral("did"), did}});
+    return db.query(SFlogasSql(), SFlogasParams(d1, d2, did));
 }
 
 } // namespace qav

@@ -60,5 +60,8 @@ bool uzsakymas_pastaba_add(Database& db, qint64 orderId, const QString& priedas)
 // Dtelefonas, Dmobilus, Dfaksas, Ddarbotelefonas, Demail, Dwww, Daasmuo,
 // Daasmens_tel1, Daasmens_tel2, Dbankas_as.
 std::unique_ptr<RowStore> SFlogasSP(Database& db, const QDate& d1, const QDate& d2, qint64 did);
+// The statement SFlogasSP runs and its parameters, for a dataset that lists its rows.
+QString SFlogasSql();
+Params SFlogasParams(const QDate& d1, const QDate& d2, qint64 did);
 
 } // namespace qav

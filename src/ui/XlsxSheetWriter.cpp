@@ -75,8 +75,10 @@ void XlsxSheetWriter::write(const Dataset& ds, const QString& path) const
         lxw_format* x = workbook_add_format(book.wb);
         const QByteArray fb = f.toUtf8();
         format_set_num_format(x, fb.constData());
-        if (isBold)
+        if (isBold) { // the sums row: bold under a thick line
             format_set_bold(x);
+            format_set_top(x, LXW_BORDER_THICK);
+        }
         formats.insert(key, x);
         return x;
     };

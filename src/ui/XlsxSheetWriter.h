@@ -9,7 +9,7 @@ class Dataset;
 
 // Writes a dataset to one sheet of a new .xlsx workbook: a bold header row, one row per
 // visible dataset row (in the dataset's current filter and order), and under the numeric
-// columns a row of sums (SUM formulas with their values). Numbers stay numbers, dates
+// columns a row of sums (SUM formulas with their values, bold under a thick line). Numbers stay numbers, dates
 // are written as dates, column widths follow the contents.
 //
 //   XlsxSheetWriter w;
