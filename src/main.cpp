@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/TDM.h"
 #include "orders/windows/OrderWindows.h"
+#include "reports/windows/TfmVykdymas.h"
 #include <QApplication>
 #include <QPointer>
 
@@ -28,6 +29,18 @@ int main(int argc, char** argv)
         return days;
     });
     mainForm.setHandler(qav::MenuEntry::NewOrder, [&orders] { orders.newOrder(); });
+    mainForm.setHandler(qav::MenuEntry::Execution, [&] {
+        qav::TfmVykdymas::Hooks hooks;
+        hooks.seams = &orders.seams;
+        hooks.chooseConnection = [&](const QString& current) -> std::optional<std::pair<QString, QString>> {
+            qav::QtConnectionPrompt prompt(dialogs, &mainForm);
+            const auto r = prompt.ask(current);
+            if (!r)
+                return std::nullopt;
+            return std::make_pair(r->text, r->password);
+        };
+        mainForm.addChild(new qav::TfmVykdymas(dm.db(), dialogs, hooks), qav::MenuEntry::Execution);
+    });
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();

@@ -99,28 +99,6 @@ double headingPointSize(double basePointSize, double screenDpi)
     return (px + 2) * 72.0 / screenDpi;
 }
 
-QString html(const std::vector<Paragraph>& paras, double basePt, double headingPt)
-{
-    QString h = QStringLiteral("<html><body style=\"font-size:%1pt\">").arg(basePt);
-    for (const Paragraph& p : paras) {
-        QString t = p.text.toHtmlEscaped();
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-        t.replace(u'\n', QStringLiteral("<br>"));
-        t.replace(u'\r', QStringLiteral("<br>"));
-        t.replace(QStringLiteral("  "), QStringLiteral("&nbsp; "));
-        if (p.heading)
-            h += QStringLiteral("<p style=\"margin:0; color:#ff0000; font-weight:bold; font-size:%1pt\">%2</p>")
-                     .arg(headingPt)
-                     .arg(t);
-        else if (p.bold)
-            h += QStringLiteral("<p style=\"margin:0; font-weight:bold\">%1</p>").arg(t);
-        else
-            h += QStringLiteral("<p style=\"margin:0\">%1</p>").arg(t.isEmpty() ? QStringLiteral("&nbsp;") : t);
-    }
-    h += QStringLiteral("</body></html>");
-    return h;
-}
-
 QByteArray rtf(const std::vector<Paragraph>& paras, const QString& family, double basePt, double headingPt)
 {
     RtfWriter w(family, basePt);

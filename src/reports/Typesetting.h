@@ -28,8 +28,7 @@ std::vector<Paragraph> build(const Dataset& ds, Execution::Numbering numbering);
 
 // The heading's size: the font's height in screen pixels raised by 2, back in points.
 double headingPointSize(double basePointSize, double screenDpi);
-// The paragraphs as the rich-text box shows them (HTML) and as the saved file (RTF).
-QString html(const std::vector<Paragraph>& paras, double basePointSize, double headingPointSize);
+// The paragraphs as a saved file.
 QByteArray rtf(const std::vector<Paragraph>& paras, const QString& fontFamily, double basePointSize,
                double headingPointSize);
 
