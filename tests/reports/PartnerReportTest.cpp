@@ -2,6 +2,7 @@
 #include "reports/PartnerReport.h"
 #include "ui/report/ReportLayout.h"
 #include "ui/report/ReportPainter.h"
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -140,6 +141,8 @@ TEST_F(PartnerReportDb, HeadersAndPrintout)
     QTemporaryDir dir;
     const QString pdf = dir.filePath("p.pdf");
     ASSERT_TRUE(report::writePdf(report::layoutReport(*r), pdf));
+    if (const QString shots = qEnvironmentVariable("QAV_SCREENSHOTS"); !shots.isEmpty())
+        QFile::copy(pdf, shots + "/partner.pdf");
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(30000);

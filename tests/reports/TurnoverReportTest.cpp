@@ -4,6 +4,8 @@
 #include "reports/TurnoverReport.h"
 #include "ui/report/ReportLayout.h"
 #include "ui/report/ReportPainter.h"
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -223,6 +225,8 @@ TEST_F(TurnoverReportDb, SpreadsheetHasTheReportsColumnsInOrder)
 QString pdfText(const report::Report& r, const QString& path)
 {
     EXPECT_TRUE(report::writePdf(report::layoutReport(r), path));
+    if (const QString dir = qEnvironmentVariable("QAV_SCREENSHOTS"); !dir.isEmpty())
+        QFile::copy(path, dir + "/" + QFileInfo(path).fileName());
     QProcess p;
     p.start("pdftotext", {"-layout", path, "-"});
     p.waitForFinished(30000);
