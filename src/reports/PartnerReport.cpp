@@ -262,8 +262,8 @@ std::unique_ptr<report::Report> layout(std::shared_ptr<report::TableSource> src,
     d.field(QRectF(10, 0.3, 52, 4), QStringLiteral("datos")).stretching();
     d.field(QRectF(62, 0.3, 16, 4), QStringLiteral("parodymu_sk")).alignRight();
     if (type == 2) {
-        ch.text(QRectF(80, 0.5, 16, 8), QStringLiteral("Plotas")).bold().alignRight();
-        ch.text(QRectF(96, 0.5, 18, 8), QStringLiteral("1 cm2 kaina")).bold().alignRight();
+        ch.text(QRectF(80, 0.5, 14, 8), QStringLiteral("Plotas")).bold().alignRight();
+        ch.text(QRectF(96, 0.5, 18, 8), QStringLiteral("1 cm2 kaina")).bold().alignRight().wrapped();
         ch.text(QRectF(114, 0.5, 24, 8), QStringLiteral("Suma nuolaida")).bold().alignRight().wrapped();
         ch.text(QRectF(140, 0.5, w - 140, 8), QStringLiteral("Reklamos pavadinimas")).bold();
         d.field(QRectF(80, 0.3, 16, 4), QStringLiteral("plotas")).withMask(QStringLiteral("##0.##")).alignRight();

@@ -289,8 +289,8 @@ void byOrdersLayout(report::Report& r, const ReportInput& in, const ReportCompan
 {
     titleBand(r, QStringLiteral("Apyvartos ataskaita pagal užsakymus"), titleLines(Kind::ByOrders, in), company);
     const double w = r.bodyWidthMm();
-    const Col nr{0, 10}, kl{10, 52}, vt{62, 50}, su{112, 20}, np{132, 12}, nl{144, 18}, st{162, 20}, pv{182, 18},
-        gk{200, 22}, sk{222, 16}, dt{238, 18}, un{256, 13}, kt{269, w - 269};
+    const Col nr{0, 10}, kl{10, 52}, vt{62, 42}, su{104, 20}, np{124, 12}, nl{136, 18}, st{154, 20}, pv{174, 18},
+        gk{192, 22}, sk{214, 16}, dt{230, 18}, un{248, 14}, kt{262, w - 262};
     auto rc = [](const Col& c, double y, double h) { return QRectF(c.x, y, c.w, h); };
     const QString money = QStringLiteral("#,##0.00");
 
@@ -356,9 +356,9 @@ void byFactLayout(report::Report& r, const ReportInput& in, const ReportCompany&
     h.text(rc(kl, 4.5, 4), QStringLiteral("Partneris")).bold();
     h.text(rc(vt, 0.5, 8), QStringLiteral("Vieta/reklamos pavadinimas/skelbimas")).bold().wrapped();
     h.text(rc(pl, 0.5, 4), QStringLiteral("Plotas")).bold().alignRight();
-    h.text(rc(vk, 0.5, 4), QStringLiteral("Visa kaina")).bold().alignRight();
-    h.text(rc(vk, 4.5, 4), QStringLiteral("kv.cm kaina")).bold().alignRight();
-    h.text(QRectF(np.x, 0.5, np.w + nl.w, 8), QStringLiteral("Nuolaida, %      EUR")).bold().alignRight();
+    h.text(QRectF(vk.x, 0.5, vk.w - 4, 4), QStringLiteral("Visa kaina")).bold().alignRight().size(6.5);
+    h.text(QRectF(vk.x, 4.5, vk.w - 4, 4), QStringLiteral("kv.cm kaina")).bold().alignRight().size(6.5);
+    h.text(QRectF(np.x - 4, 0.5, np.w + nl.w + 4, 8), QStringLiteral("Nuolaida, %      EUR")).bold().alignRight().size(6.5);
     h.text(rc(st, 0.5, 4), QStringLiteral("Suma")).bold().alignRight();
     h.text(rc(pv, 0.5, 4), QStringLiteral("PVM, €")).bold().alignRight();
     h.text(rc(gk, 0.5, 4), QStringLiteral("Galut. kaina")).bold().alignRight();
