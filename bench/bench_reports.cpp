@@ -1,5 +1,5 @@
-// Times the turnover reports (by orders and by fact) and the execution list over one
-// year of a database filled by qav_datagen.
+// Times the turnover reports (by orders and by fact) and the execution list on a
+// database filled by qav_datagen. Year 0: the reports take the whole history (no period).
 // Usage: bench_reports <sqlite file | connection text> [year] [runs]
 #include "data/CurrentUser.h"
 #include "data/Database.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString target = args[1];
-    const int year = args.size() > 2 ? args[2].toInt() : 2020;
+    const int year = args.size() > 2 ? args[2].toInt() : 0;
     const int runs = args.size() > 3 ? args[3].toInt() : 3;
     const ConnectionString cs = target.contains(u'=') ? ConnectionString::parse(target)
                                                       : ConnectionString::parse(QStringLiteral("Driver=SQLite;Database=") + target);
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     CurrentUser().accessLevel = 3;
 
     ReportInput in;
-    in.list.interval = true;
+    in.list.interval = year > 0;
     in.list.from = QDate(year, 1, 1);
     in.list.to = QDate(year, 12, 31);
     in.netOfAgency = true;
@@ -80,12 +80,17 @@ int main(int argc, char** argv)
         TurnoverReport::open(ds, *db, TurnoverReport::Kind::ByFact, in, CurrentUser());
         return ds.recordCount();
     });
+    measure("  its statement alone", runs, [&] {
+        const auto q = TurnoverReport::build(TurnoverReport::Kind::ByFact, in, CurrentUser());
+        return db->query(q.sql, q.params)->rowCount();
+    });
     NoDialogs dialogs;
     measure("execution list, a month", runs, [&] {
         Execution::List list(*db, dialogs);
         Execution::SearchInput s;
-        s.from = QDate(year, 3, 1);
-        s.to = QDate(year, 3, 31);
+        const int y = year > 0 ? year : 2015;
+        s.from = QDate(y, 3, 1);
+        s.to = QDate(y, 3, 31);
         s.kind = Execution::Kind::Ads;
         list.search(s, Execution::Options{});
         return list.rows().recordCount();
