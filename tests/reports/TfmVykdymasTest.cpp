@@ -106,6 +106,20 @@ TEST_F(TfmVykdymasDb, SearchShowsRowsAndTypesettingFillsTheExportTab)
     setOrderOpener({});
 }
 
+TEST_F(TfmVykdymasDb, DatesAndChoicesAreKeptForTheNextWindow)
+{
+    {
+        TfmVykdymas w(db(), dialogs, {});
+        w.fromEdit()->setDate({2025, 3, 2});
+        w.toEdit()->setDate({2025, 3, 9});
+        w.numberingButton(Execution::Numbering::None)->setChecked(true);
+    }
+    TfmVykdymas again(db(), dialogs, {});
+    EXPECT_EQ(again.fromEdit()->date(), QDate(2025, 3, 2));
+    EXPECT_EQ(again.toEdit()->date(), QDate(2025, 3, 9));
+    EXPECT_TRUE(again.numberingButton(Execution::Numbering::None)->isChecked());
+}
+
 TEST_F(TfmVykdymasDb, RowsOfTheOtherInstallationOpenNothing)
 {
     ScratchDatabase other;

@@ -76,7 +76,11 @@ TfmVykdymas::TfmVykdymas(Database& db, Dialogs& dialogs, Hooks hooks, QWidget* p
     resize(1100, 700);
 }
 
-TfmVykdymas::~TfmVykdymas() = default;
+TfmVykdymas::~TfmVykdymas()
+{
+    // the dates and choices stay for the next time, however the window was closed
+    options().save();
+}
 
 void TfmVykdymas::buildSearchPanel()
 {
