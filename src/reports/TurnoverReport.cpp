@@ -24,58 +24,81 @@ const char* const kJoins =
     "  LEFT JOIN darbuotojai a ON a.id=v.darbuotojasid\n"
     "  LEFT JOIN darbuotojai r ON r.id=v.registratoriusid";
 
-std::optional<double> num(const Dataset& ds, const QString& c)
+// A number of the result; nullopt for null (or a missing column).
+std::optional<double> num(const RowStore& s, int row, int c)
 {
-    if (ds.isNull(c))
+    if (c < 0 || s.isNull(row, c))
         return std::nullopt;
-    return ds.value(c).toDouble();
+    switch (s.column(c).type) {
+    case FieldType::Integer: return double(s.intAt(row, c));
+    case FieldType::Float:
+    case FieldType::Money: return s.doubleAt(row, c);
+    default: return s.value(row, c).toDouble();
+    }
 }
 
-QVariant amount(long double v)
+double amount(long double v)
 {
     return RoundHalfUp(v, 4);
 }
 
-// Each calculated column is 0 when its own computation fails (a null operand); a column
-// computed before it counts with the value it got.
-void calcByOrders(Dataset& ds)
+// The calculated columns, added to the rows once they are read. Each is 0 when its own
+// computation fails (a null operand); a column computed before it counts with the value
+// it got.
+void calcByOrders(RowStore& s)
 {
-    const auto suma = num(ds, QStringLiteral("suma"));
-    const auto nuolaida = num(ds, QStringLiteral("nuolaida"));
-    const auto mokesciai = num(ds, QStringLiteral("mokesciai"));
-    const auto komisas = num(ds, QStringLiteral("komisas"));
-    const long double s = suma ? *suma : 0;
-    const long double nLt = suma && nuolaida ? s * *nuolaida / 100 : 0;
-    const long double tarp = suma ? s - nLt : 0;
-    const long double mLt = suma && mokesciai ? (s - nLt) * *mokesciai / 100 : 0;
-    ds.setValue(QStringLiteral("nuolaidaLT"), amount(nLt));
-    ds.setValue(QStringLiteral("mokesciaiLT"), amount(mLt));
-    ds.setValue(QStringLiteral("suma_tarpine"), amount(tarp));
-    ds.setValue(QStringLiteral("komisasLT"), amount(komisas ? tarp * *komisas / 100 : 0));
-    ds.setValue(QStringLiteral("suma_total"), amount(suma ? s - nLt + mLt : 0));
+    const int cSuma = s.columnIndex(QStringLiteral("suma")), cNuol = s.columnIndex(QStringLiteral("nuolaida")),
+              cMok = s.columnIndex(QStringLiteral("mokesciai")), cKom = s.columnIndex(QStringLiteral("komisas"));
+    const int oNl = s.addColumn(QStringLiteral("nuolaidaLT"), FieldType::Float);
+    const int oMl = s.addColumn(QStringLiteral("mokesciaiLT"), FieldType::Float);
+    const int oSt = s.addColumn(QStringLiteral("suma_tarpine"), FieldType::Float);
+    const int oKl = s.addColumn(QStringLiteral("komisasLT"), FieldType::Float);
+    const int oTot = s.addColumn(QStringLiteral("suma_total"), FieldType::Float);
+    for (int r = 0; r < s.rowCount(); ++r) {
+        const auto suma = num(s, r, cSuma), nuolaida = num(s, r, cNuol), mokesciai = num(s, r, cMok),
+                   komisas = num(s, r, cKom);
+        const long double v = suma ? *suma : 0;
+        const long double nLt = suma && nuolaida ? v * *nuolaida / 100 : 0;
+        const long double tarp = suma ? v - nLt : 0;
+        const long double mLt = suma && mokesciai ? (v - nLt) * *mokesciai / 100 : 0;
+        s.setDouble(r, oNl, amount(nLt));
+        s.setDouble(r, oMl, amount(mLt));
+        s.setDouble(r, oSt, amount(tarp));
+        s.setDouble(r, oKl, amount(komisas ? tarp * *komisas / 100 : 0));
+        s.setDouble(r, oTot, amount(suma ? v - nLt + mLt : 0));
+    }
 }
 
-void calcByFact(Dataset& ds, bool subtract)
+void calcByFact(RowStore& s, bool subtract)
 {
-    const auto suma = num(ds, QStringLiteral("suma"));
-    const auto nuolaida = num(ds, QStringLiteral("nuolaida"));
-    const auto mokesciai = num(ds, QStringLiteral("mokesciai"));
-    const auto plotas = num(ds, QStringLiteral("plotas"));
-    const auto src = num(ds, QStringLiteral("anpr_sutartis"));
-    const double anpr = src ? RoundHalfUp(*src, 2) : 0.0;
-    ds.setValue(QStringLiteral("anpr"), anpr);
-
-    const long double s = suma ? *suma : 0;
-    const long double nLt = suma && nuolaida ? s * *nuolaida / 100 : 0;
-    const long double an = subtract && suma ? (s - nLt) * anpr / 100 : 0;
-    const long double mLt = suma && mokesciai ? (s - nLt - an) * *mokesciai / 100 : 0;
-    ds.setValue(QStringLiteral("nuolaidalt"), amount(nLt));
-    ds.setValue(QStringLiteral("an"), amount(an));
-    ds.setValue(QStringLiteral("mokesciailt"), amount(mLt));
-    ds.setValue(QStringLiteral("suma_tarpine"), amount(suma ? s - nLt - an : 0));
-    ds.setValue(QStringLiteral("suma_total"), amount(suma ? s - an - nLt + mLt : 0));
-    if (suma && plotas && *plotas != 0)
-        ds.setValue(QStringLiteral("kvcm"), amount(s / *plotas));
+    const int cSuma = s.columnIndex(QStringLiteral("suma")), cNuol = s.columnIndex(QStringLiteral("nuolaida")),
+              cMok = s.columnIndex(QStringLiteral("mokesciai")), cPlotas = s.columnIndex(QStringLiteral("plotas")),
+              cSrc = s.columnIndex(QStringLiteral("anpr_sutartis"));
+    const int oAnpr = s.addColumn(QStringLiteral("anpr"), FieldType::Float);
+    const int oNl = s.addColumn(QStringLiteral("nuolaidalt"), FieldType::Float);
+    const int oAn = s.addColumn(QStringLiteral("an"), FieldType::Float);
+    const int oMl = s.addColumn(QStringLiteral("mokesciailt"), FieldType::Float);
+    const int oSt = s.addColumn(QStringLiteral("suma_tarpine"), FieldType::Float);
+    const int oTot = s.addColumn(QStringLiteral("suma_total"), FieldType::Float);
+    const int oKv = s.addColumn(QStringLiteral("kvcm"), FieldType::Float);
+    s.addColumn(QStringLiteral("komisaslt"), FieldType::Float); // carried, not computed
+    for (int r = 0; r < s.rowCount(); ++r) {
+        const auto suma = num(s, r, cSuma), nuolaida = num(s, r, cNuol), mokesciai = num(s, r, cMok),
+                   plotas = num(s, r, cPlotas), src = num(s, r, cSrc);
+        const double anpr = src ? RoundHalfUp(*src, 2) : 0.0;
+        const long double v = suma ? *suma : 0;
+        const long double nLt = suma && nuolaida ? v * *nuolaida / 100 : 0;
+        const long double an = subtract && suma ? (v - nLt) * anpr / 100 : 0;
+        const long double mLt = suma && mokesciai ? (v - nLt - an) * *mokesciai / 100 : 0;
+        s.setDouble(r, oAnpr, anpr);
+        s.setDouble(r, oNl, amount(nLt));
+        s.setDouble(r, oAn, amount(an));
+        s.setDouble(r, oMl, amount(mLt));
+        s.setDouble(r, oSt, amount(suma ? v - nLt - an : 0));
+        s.setDouble(r, oTot, amount(suma ? v - an - nLt + mLt : 0));
+        if (suma && plotas && *plotas != 0)
+            s.setDouble(r, oKv, amount(v / *plotas));
+    }
 }
 
 } // namespace
@@ -155,26 +178,15 @@ Query open(Dataset& ds, Database& db, Kind kind, const ReportInput& in, const Cu
     ds.clearParams();
     for (auto it = q.params.cbegin(); it != q.params.cend(); ++it)
         ds.setParam(it.key(), it.value());
-    static const char* const kOrders[] = {"nuolaidaLT", "mokesciaiLT", "suma_tarpine", "komisasLT", "suma_total"};
-    static const char* const kFact[] = {"anpr", "nuolaidalt", "an", "mokesciailt", "suma_tarpine", "suma_total",
-                                        "kvcm", "komisaslt"};
-    if (kind == Kind::ByOrders) {
-        for (const char* c : kOrders)
-            ds.addCalculatedColumn(QLatin1String(c), FieldType::Float);
-        ds.onCalcFields = calcByOrders;
-    } else {
-        for (const char* c : kFact)
-            ds.addCalculatedColumn(QLatin1String(c), FieldType::Float);
-        const bool subtract = in.subtractAgency();
-        ds.onCalcFields = [subtract](Dataset& d) { calcByFact(d, subtract); };
-    }
-    const QStringList money = {QStringLiteral("suma"), QStringLiteral("nuolaidaLT"), QStringLiteral("suma_tarpine"),
-                               QStringLiteral("mokesciaiLT"), QStringLiteral("suma_total"), QStringLiteral("an"),
-                               QStringLiteral("komisasLT")};
-    ds.open();
-    for (const QString& m : money)
-        if (ds.hasColumn(m))
-            ds.setDisplayFormat(m, QStringLiteral("#,##0.00"));
+    std::unique_ptr<RowStore> rows = db.query(q.sql, q.params);
+    if (kind == Kind::ByOrders)
+        calcByOrders(*rows);
+    else
+        calcByFact(*rows, in.subtractAgency());
+    ds.openRows(std::move(rows));
+    for (const char* m : {"suma", "nuolaidaLT", "suma_tarpine", "mokesciaiLT", "suma_total", "an", "komisasLT"})
+        if (ds.hasColumn(QLatin1String(m)))
+            ds.setDisplayFormat(QLatin1String(m), QStringLiteral("#,##0.00"));
     return q;
 }
 
