@@ -10,6 +10,7 @@
 #include "data/TDM.h"
 #include "exports/windows/ExportWindows.h"
 #include "orders/windows/OrderWindows.h"
+#include "reports/windows/TfmVykdymas.h"
 #include <QApplication>
 #include <QPointer>
 
@@ -32,6 +33,18 @@ int main(int argc, char** argv)
     // hidden entries: showing them is all that is missing
     mainForm.setHandler(qav::MenuEntry::InvoiceHistory, [&] { qav::openInvoiceHistory(dm, dialogs, &mainForm); });
     mainForm.setHandler(qav::MenuEntry::DebtCorrections, [&] { qav::openDebtCorrections(dm, dialogs, &mainForm); });
+    mainForm.setHandler(qav::MenuEntry::Execution, [&] {
+        qav::TfmVykdymas::Hooks hooks;
+        hooks.seams = &orders.seams;
+        hooks.chooseConnection = [&](const QString& current) -> std::optional<std::pair<QString, QString>> {
+            qav::QtConnectionPrompt prompt(dialogs, &mainForm);
+            const auto r = prompt.ask(current);
+            if (!r)
+                return std::nullopt;
+            return std::make_pair(r->text, r->password);
+        };
+        mainForm.addChild(new qav::TfmVykdymas(dm.db(), dialogs, hooks), qav::MenuEntry::Execution);
+    });
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();

@@ -116,7 +116,13 @@ void Dataset::open()
         throw DbError(QStringLiteral("Duomenų rinkiniui %1 nepriskirta duomenų bazė.").arg(m_name));
     if (beforeOpen)
         beforeOpen(*this);
-    std::unique_ptr<RowStore> store = m_db->query(m_sql, m_params);
+    openRows(m_db->query(m_sql, m_params));
+}
+
+void Dataset::openRows(std::unique_ptr<RowStore> store)
+{
+    if (isOpen())
+        close();
     m_firstCalc = store->columnCount();
     for (const CalcDef& c : m_calcDefs)
         store->addColumn(c.name, c.type);

@@ -53,6 +53,9 @@ public:
 
     // ---- lifecycle ----
     void open();
+    // Opens on rows read or merged elsewhere (rows of several connections); the
+    // statement is not run. Calculated columns and the filter apply as in open().
+    void openRows(std::unique_ptr<RowStore> rows);
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     // Close and open again keeping the current row by id where it still exists.
