@@ -460,6 +460,33 @@ void OrdersList::openCurrent()
         hooks.openOrder(*id);
 }
 
+namespace {
+OrdersList::Choices choices(Database& db, const QString& sql)
+{
+    OrdersList::Choices out;
+    auto rows = db.query(sql);
+    for (int r = 0; r < rows->rowCount(); ++r)
+        out.append({rows->value(r, 0).toLongLong(), rows->isNull(r, 1) ? QString() : rows->value(r, 1).toString().trimmed()});
+    return out;
+}
+} // namespace
+
+OrdersList::Choices OrdersList::partners()
+{
+    return choices(m_dm.db(), QStringLiteral("select id, pavadinimas from klientai where aktyvus=1 and tarpininkas=1 order by pavadinimas"));
+}
+
+OrdersList::Choices OrdersList::employees()
+{
+    return choices(m_dm.db(), QStringLiteral("select id, %1 from darbuotojai where aktyvus=1 order by pavarde, vardas")
+                                  .arg(QStringLiteral("coalesce(pavarde, '') || ' ' || coalesce(vardas, '')")));
+}
+
+OrdersList::Choices OrdersList::media()
+{
+    return choices(m_dm.db(), QStringLiteral("select id, pavadinimas from skelbikai order by pavadinimas"));
+}
+
 OrdersList::RowColour OrdersList::rowColour(const QVariant& invoicePrinted, const QVariant& paid)
 {
     const auto printed = whole(invoicePrinted), state = whole(paid);
@@ -539,6 +566,31 @@ ReportTabState ReportTabFor(int type, bool partnerChosen)
     }
     s.noBarter = s.minusPartnerDiscounts;
     return s;
+}
+
+QString OrdersListReports::name(int type)
+{
+    static const char* const names[] = {"Apyvartos ataskaita (užsak.)", "Apyvartos ataskaita (faktas)", "Rekl. atask. tarpininkui",
+                                        "Skelb. atask. tarpininkui",    "Media ataskaita",              "Sąskaita partneriui",
+                                        "Sąskaita partn. pgl faktą",    "Sąskaita klientui",            "Pap.pasl. atask. tarpininkui"};
+    return type >= 0 && type < 9 ? QString::fromUtf8(names[type]) : QString();
+}
+
+void OrdersListReports::printBtnClick(const OrdersListReportRequest& request, Dialogs& dialogs) const
+{
+    const int t = request.type;
+    if (t < 0 || t > 8) {
+        dialogs.info(QStringLiteral("Pasirinkite ataskaitos tipą!!!"));
+        return;
+    }
+    if (t == 4) {
+        dialogs.info(QStringLiteral("Dar nerealizuota..."));
+        return;
+    }
+    if (byType[t])
+        byType[t](request);
+    else
+        dialogs.info(OrderSeams::notAvailableText(name(t)));
 }
 
 } // namespace qav

@@ -102,6 +102,12 @@ public:
     // Double-click: the order window on the current order (no refresh).
     void openCurrent();
 
+    // ---- the lookup boxes: (key, text) ----
+    using Choices = QList<std::pair<qint64, QString>>;
+    Choices partners();  // active partners by name
+    Choices employees(); // active employees as "pavarde vardas"
+    Choices media();     // every outlet by name
+
     // ---- colours ----
     enum class RowColour { None, Red, LightRed };
     static RowColour rowColour(const QVariant& invoicePrinted, const QVariant& paid);
@@ -141,6 +147,36 @@ private:
     OrderRules* m_rules;
     std::optional<OrderListFilter> m_lastFilter;
     QString m_baseQuery, m_statement;
+};
+
+// What a report or invoice of the reports tab reads from the list ("&Spausdinti").
+struct OrdersListReportRequest {
+    int type = -1; // "Ataskaitos tipas"; -1 = none chosen
+    OrderListCriteria criteria;
+    // page "Bendra informacija"
+    qint64 mediaId = 0;
+    QString mediaText;
+    int skTipas = 3;
+    bool minusPartnerDiscounts = false, noBarter = true, summarised = false;
+    int precision = 3;
+    // page "Sąsk. partneriui"
+    QDate invoiceDate;
+    int paymentMethod = 1;
+    QString receipt, typedNumber;
+    bool overwriteOrderNumbers = false;
+    // the list
+    std::optional<OrderListFilter> lastFilter;
+    QList<qint64> listOrderIds;
+    std::optional<qint64> currentOrderId;
+};
+
+// The reports and invoices the reports tab runs, by report type; a type without one tells
+// the user it is not available yet.
+struct OrdersListReports {
+    std::function<void(const OrdersListReportRequest&)> byType[9];
+    // "&Spausdinti": "Pasirinkite ataskaitos tipą!!!" with none, "Dar nerealizuota..." for 4.
+    void printBtnClick(const OrdersListReportRequest& request, Dialogs& dialogs) const;
+    static QString name(int type);
 };
 
 // The reports tab ("Ataskaitų spausdinimas"): which options the chosen report type opens.

@@ -416,6 +416,22 @@ TEST(ReportTab, EnablingByType)
     }
 }
 
+TEST(ReportTab, PrintDispatchesByType)
+{
+    ScriptedDialogs dialogs;
+    OrdersListReports reports;
+    QList<int> ran;
+    reports.byType[7] = [&](const OrdersListReportRequest& r) { ran << r.type; };
+    for (int type : {-1, 4, 7, 0}) {
+        OrdersListReportRequest r;
+        r.type = type;
+        reports.printBtnClick(r, dialogs);
+    }
+    EXPECT_EQ(ran, QList<int>{7});
+    EXPECT_EQ(dialogs.texts(Kind::Info), (QStringList{"Pasirinkite ataskaitos tipą!!!", "Dar nerealizuota...",
+                                                     OrderSeams::notAvailableText("Apyvartos ataskaita (užsak.)")}));
+}
+
 TEST(OrdersListSettings, RememberedUnderUzsakymas)
 {
     QTemporaryDir dir;
