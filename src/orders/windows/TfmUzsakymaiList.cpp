@@ -247,6 +247,7 @@ void TfmUzsakymaiList::buildSearchTab(QWidget* tab)
     for (QDateEdit* d : {m_from, m_to}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(120);
     }
     auto* period = new QHBoxLayout;
     period->addWidget(m_interval);
@@ -346,19 +347,19 @@ void TfmUzsakymaiList::buildListTab(QWidget* tab)
     m_ordersModel = new DatasetModel(m_logic.orders(), this);
     m_ordersModel->setColumns({
         {QStringLiteral("numeris"), QStringLiteral("Užs.Nr."), false, 10},
-        {QStringLiteral("data"), QStringLiteral("Užs. data"), false, 11},
-        {QStringLiteral("Saskaita_ya"), QStringLiteral("Sask. išsp."), false, 8},
-        {QStringLiteral("sumoketa_aiskiau"), QStringLiteral("Sumokėta"), false, 11},
+        {QStringLiteral("data"), QStringLiteral("Užs. data"), false, 13},
+        {QStringLiteral("Saskaita_ya"), QStringLiteral("Sask. išsp."), false, 11},
+        {QStringLiteral("sumoketa_aiskiau"), QStringLiteral("Sumokėta"), false, 13},
         {QStringLiteral("kvitas"), QStringLiteral("Kvitas"), false, 10},
         {QStringLiteral("Klientas"), QStringLiteral("Klientas"), false, 28},
-        {QStringLiteral("Kliento_kodas"), QStringLiteral("Kliento kodas"), false, 11},
+        {QStringLiteral("Kliento_kodas"), QStringLiteral("Kliento kodas"), false, 14},
         {QStringLiteral("darbuotojas"), QStringLiteral("Ats. darbuotojas"), false, 18},
         {QStringLiteral("registratorius"), QStringLiteral("Registravo"), false, 18},
         {QStringLiteral("suma"), QStringLiteral("Suma EUR"), false, 11},
-        {QStringLiteral("nuolaidaLT"), QStringLiteral("Suteikta nuol., EUR"), false, 11},
+        {QStringLiteral("nuolaidaLT"), QStringLiteral("Suteikta nuol., EUR"), false, 19},
         {QStringLiteral("mokesciaiLT"), QStringLiteral("PVM, EUR"), false, 10},
-        {QStringLiteral("komisasLT"), QStringLiteral("Agent. nuol., EUR"), false, 11},
-        {QStringLiteral("suma_total"), QStringLiteral("Mokėti, EUR"), false, 11},
+        {QStringLiteral("komisasLT"), QStringLiteral("Agent. nuol., EUR"), false, 17},
+        {QStringLiteral("suma_total"), QStringLiteral("Mokėti, EUR"), false, 12},
     });
     m_grid->setModel(m_ordersModel);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -411,6 +412,7 @@ void TfmUzsakymaiList::buildReportsTab(QWidget* tab)
     layout->addLayout(actions);
 
     m_reportPages = new QStackedWidget(tab);
+    m_reportPages->setObjectName(QStringLiteral("reportPages"));
     // "Bendra informacija"
     auto* general = new QGroupBox(QStringLiteral("Bendra informacija"));
     auto* gg = new QGridLayout(general);
@@ -480,6 +482,7 @@ void TfmUzsakymaiList::buildReportsTab(QWidget* tab)
     m_reportMemo->hide();
     ig->addWidget(m_reportMemo, 7, 0, 1, 2);
     ig->setColumnStretch(1, 1);
+    ig->setRowStretch(8, 1);
 
     m_reportPages->addWidget(general);
     m_reportPages->addWidget(other);
