@@ -57,6 +57,10 @@ int main(int argc, char** argv)
                 if (ordersList.window())
                     ordersList.window()->pages()->setCurrentIndex(0);
             };
+            hooks.showStatement = [&ordersList](const QString& text) {
+                if (ordersList.window())
+                    ordersList.window()->showReportStatement(text);
+            };
             qav::ListInvoices(dm.db(), dialogs, qav::modalInvoicePreview(&mainForm), hooks).run(kind, in);
         };
     };

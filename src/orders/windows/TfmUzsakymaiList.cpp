@@ -641,6 +641,11 @@ OrdersListReportRequest TfmUzsakymaiList::request() const
     return r;
 }
 
+void TfmUzsakymaiList::showReportStatement(const QString& text)
+{
+    m_reportMemo->appendPlainText(text);
+}
+
 void TfmUzsakymaiList::printBtnClick()
 {
     run([this] {

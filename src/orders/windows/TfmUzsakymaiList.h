@@ -43,6 +43,8 @@ public:
     void ToExcelBtnClick();
     void PageControl1Change();
     OrdersListReportRequest request() const;
+    // The reports tab's hidden memo: the statements the reports and invoices built.
+    void showReportStatement(const QString& text);
 
     QTabWidget* pages() const { return m_pages; }
     TFilterGrid* ordersGrid() const { return m_grid; }
