@@ -4,6 +4,7 @@
 #include "data/Settings.h"
 #include "data/TDM.h"
 #include "orders/OrderRules.h"
+#include "ui/XlsxSheetWriter.h"
 #include <cmath>
 
 namespace qav {
@@ -536,6 +537,37 @@ QStringList OrdersList::exportHiddenColumns()
 {
     return {QStringLiteral("numeris"), QStringLiteral("klientasid"), QStringLiteral("darbuotojasid"),
             QStringLiteral("registratoriusid"), QStringLiteral("statusas"), QStringLiteral("busena"), QStringLiteral("pozymis")};
+}
+
+void OrdersList::exportList(const Dataset& orders, const QString& path)
+{
+    const QStringList hidden = exportHiddenColumns();
+    const QStringList amounts = {QStringLiteral("suma"), QStringLiteral("suma_total"), QStringLiteral("komisaslt"),
+                                 QStringLiteral("media_kaina"), QStringLiteral("pelnas"), QStringLiteral("nuolaidalt"),
+                                 QStringLiteral("mokesciailt")};
+    // ids and codes are numbers nobody adds up
+    const QStringList noSum = {QStringLiteral("id"), QStringLiteral("klientasid"), QStringLiteral("partnerisid"),
+                               QStringLiteral("skelbikasid"), QStringLiteral("darbuotojasid"), QStringLiteral("registratoriusid"),
+                               QStringLiteral("priklausoid"), QStringLiteral("saskaita"), QStringLiteral("statusas"),
+                               QStringLiteral("busena"), QStringLiteral("pozymis"), QStringLiteral("mok_budas"),
+                               QStringLiteral("sask_tarp_klientui"), QStringLiteral("sumoketa"), QStringLiteral("saskaita_isspausdinta"),
+                               QStringLiteral("barteris"), QStringLiteral("locked")};
+    std::vector<XlsxSheetWriter::Column> columns;
+    for (int c = 0; c < orders.columnCount(); ++c) {
+        const QString name = orders.columnName(c);
+        if (hidden.contains(name, Qt::CaseInsensitive))
+            continue;
+        XlsxSheetWriter::Column col;
+        col.name = name;
+        if (amounts.contains(name.toLower()) || name.compare(QStringLiteral("nuolaidap"), Qt::CaseInsensitive) == 0)
+            col.numberFormat = XlsxSheetWriter::moneyFormat();
+        col.sum = !noSum.contains(name.toLower()) && name.compare(QStringLiteral("nuolaidap"), Qt::CaseInsensitive) != 0;
+        columns.push_back(col);
+    }
+    XlsxSheetWriter w;
+    w.setSheetName(QStringLiteral("Uzsakymai"));
+    w.setColumns(std::move(columns));
+    w.write(orders, path);
 }
 
 ReportTabState ReportTabFor(int type, bool partnerChosen)

@@ -125,6 +125,10 @@ public:
 
     // Columns of PaieskaTB the export leaves out.
     static QStringList exportHiddenColumns();
+    // "Eksportuoti": the rows the list shows, every column but the hidden ones, to sheet
+    // "Uzsakymai" of a new workbook at `path`, with a sums row (amounts "#,##0.00").
+    // Throws DbError when it cannot be written.
+    static void exportList(const Dataset& orders, const QString& path);
 
     // Messages.
     static const QString kBadParameters;

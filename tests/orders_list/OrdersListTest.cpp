@@ -1,6 +1,7 @@
 #include "ListFixture.h"
 #include "data/Settings.h"
 #include <QTemporaryDir>
+#include <zip.h>
 
 namespace qav::test::listfx {
 namespace {
@@ -372,6 +373,46 @@ TEST_F(OrdersListDb, StateReviewReloadsFromTheCurrentRowAndWarnsOnceForLockedOrd
     EXPECT_EQ(column(c, "Sumoketa").toInt(), 2);
     EXPECT_EQ(column(d, "Sumoketa").toInt(), 0);
     EXPECT_EQ(shown().size(), 4) << "the list is not read again";
+}
+
+QString zipEntry(const QString& path, const char* name)
+{
+    int err = 0;
+    zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0) {
+        if (zip_file_t* f = zip_fopen(z, name, 0)) {
+            out.resize(qsizetype(st.size));
+            zip_fread(f, out.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return QString::fromUtf8(out);
+}
+
+TEST_F(OrdersListDb, ExportWritesTheShownRowsWithoutTheHiddenColumnsAndASumsRow)
+{
+    add({.numeris = "A", .suma = 100, .nuolaidaLT = 10});
+    add({.numeris = "B", .date = {2025, 1, 11}, .suma = 250.5, .nuolaidaLT = 0});
+    add({.numeris = "C", .statusas = 9, .suma = 999});
+    searchFor({});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("u.xlsx");
+    OrdersList::exportList(list->orders(), path);
+    EXPECT_TRUE(zipEntry(path, "xl/workbook.xml").contains("name=\"Uzsakymai\""));
+    const QString strings = zipEntry(path, "xl/sharedStrings.xml");
+    for (const char* shown : {"Klientas", "Statusas_aiskiau", "suma_total", "UAB Klientas", "Naujas"})
+        EXPECT_TRUE(strings.contains(QStringLiteral(">%1<").arg(QString::fromUtf8(shown)))) << shown;
+    for (const char* hidden : {"numeris", "klientasid", "darbuotojasid", "registratoriusid", "statusas", "busena", "pozymis"})
+        EXPECT_FALSE(strings.contains(QStringLiteral(">%1<").arg(QString::fromUtf8(hidden)))) << hidden;
+    const QString sheet = zipEntry(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("SUM(")) << "a sums row";
+    EXPECT_TRUE(sheet.contains("<v>350.5</v>")) << "the sum of suma over the two listed orders";
+    EXPECT_FALSE(sheet.contains("999")) << "the deleted order is not listed";
 }
 
 TEST(OrdersListRows, ColoursAndBold)

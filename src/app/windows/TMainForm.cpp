@@ -10,6 +10,7 @@
 #include "data/Dialogs.h"
 #include "data/Settings.h"
 #include "data/TDM.h"
+#include "reference/windows/ReferenceWindows.h"
 #include "reference/windows/TfmMediaList.h"
 #include "reference/windows/TfmSkelbikai.h"
 #include <QAction>
@@ -170,6 +171,8 @@ void TMainForm::installHandlers()
     setHandler(MenuEntry::MediaOld, [this] { TfmSkelbikai::open(m_dm, m_dialogs, this); });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
+    installReferenceWindows({m_dm, m_dialogs, this, [this](MenuEntry e, std::function<void()> f) { setHandler(e, std::move(f)); },
+                             [this](QWidget* w) { addChild(w); }});
     for (const MenuItemDef& d : MenuAccess::items())
         updateEnabled(d.entry);
 }

@@ -4,6 +4,11 @@
 #include "orders/windows/TfmPasswd.h"
 #include "orders/windows/TfmUzsakymaiList.h"
 #include "ui/windows/ReportPreview.h"
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace qav {
 
@@ -14,7 +19,20 @@ OrdersListWindows::OrdersListWindows(TDM& dm, Dialogs& dialogs, OrderRules& rule
     m_logic->hooks.openOrder = [](qint64 id) { OpenOrder(id); };
     m_printouts = std::make_unique<OrderPrintouts>(dm, dialogs, [parent](const report::Report& r) { report::previewReport(r, parent); });
     Dialogs* d = &dialogs;
-    exportList = [d](const Dataset&, const QStringList&) { d->info(OrderSeams::notAvailableText(QStringLiteral("Eksportas į XLS"))); };
+    // The program names the file in its own folder and opens it with the desktop's
+    // spreadsheet program (no shell involved).
+    exportList = [d](const Dataset& ds, const QStringList&) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/eksportas");
+        if (!QDir().mkpath(dir)) {
+            d->error(QStringLiteral("Nepavyko sukurti aplanko ") + dir);
+            return;
+        }
+        const QString path =
+            dir + QStringLiteral("/Uzsakymai_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".xlsx");
+        OrdersList::exportList(ds, path);
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            d->info(QStringLiteral("Failas išsaugotas: ") + path);
+    };
 }
 
 OrdersListWindows::~OrdersListWindows()

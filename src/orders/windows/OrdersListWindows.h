@@ -29,8 +29,7 @@ public:
     OrderPrintouts& printouts() { return *m_printouts; }
     // The reports tab's reports and invoices, by type.
     OrdersListReports reports;
-    // The spreadsheet export of the list; until the shared sheet writer is wired in, it
-    // tells the user the function is not available yet.
+    // The spreadsheet export of the list: a new workbook in the program's folder, opened.
     std::function<void(const Dataset&, const QStringList& hidden)> exportList;
 
     // A new list window (the caller shows it); null while one is open.
