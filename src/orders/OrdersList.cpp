@@ -5,6 +5,7 @@
 #include "data/TDM.h"
 #include "orders/OrderRules.h"
 #include "ui/XlsxSheetWriter.h"
+#include <QHash>
 #include <cmath>
 
 namespace qav {
@@ -552,6 +553,22 @@ void OrdersList::exportList(const Dataset& orders, const QString& path)
                                QStringLiteral("busena"), QStringLiteral("pozymis"), QStringLiteral("mok_budas"),
                                QStringLiteral("sask_tarp_klientui"), QStringLiteral("sumoketa"), QStringLiteral("saskaita_isspausdinta"),
                                QStringLiteral("barteris"), QStringLiteral("locked")};
+    // the list's captions head the columns it shows; the others keep their names
+    const QHash<QString, QString> captions = {
+        {QStringLiteral("data"), QStringLiteral("Užs. data")},
+        {QStringLiteral("saskaita_ya"), QStringLiteral("Sask. išsp.")},
+        {QStringLiteral("sumoketa_aiskiau"), QStringLiteral("Sumokėta")},
+        {QStringLiteral("kvitas"), QStringLiteral("Kvitas")},
+        {QStringLiteral("klientas"), QStringLiteral("Klientas")},
+        {QStringLiteral("kliento_kodas"), QStringLiteral("Kliento kodas")},
+        {QStringLiteral("darbuotojas"), QStringLiteral("Ats. darbuotojas")},
+        {QStringLiteral("registratorius"), QStringLiteral("Registravo")},
+        {QStringLiteral("suma"), QStringLiteral("Suma EUR")},
+        {QStringLiteral("nuolaidalt"), QStringLiteral("Suteikta nuol., EUR")},
+        {QStringLiteral("mokesciailt"), QStringLiteral("PVM, EUR")},
+        {QStringLiteral("komisaslt"), QStringLiteral("Agent. nuol., EUR")},
+        {QStringLiteral("suma_total"), QStringLiteral("Mokėti, EUR")},
+    };
     std::vector<XlsxSheetWriter::Column> columns;
     for (int c = 0; c < orders.columnCount(); ++c) {
         const QString name = orders.columnName(c);
@@ -559,6 +576,7 @@ void OrdersList::exportList(const Dataset& orders, const QString& path)
             continue;
         XlsxSheetWriter::Column col;
         col.name = name;
+        col.header = captions.value(name.toLower());
         if (amounts.contains(name.toLower()) || name.compare(QStringLiteral("nuolaidap"), Qt::CaseInsensitive) == 0)
             col.numberFormat = XlsxSheetWriter::moneyFormat();
         col.sum = !noSum.contains(name.toLower()) && name.compare(QStringLiteral("nuolaidap"), Qt::CaseInsensitive) != 0;

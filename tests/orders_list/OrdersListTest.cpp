@@ -405,7 +405,7 @@ TEST_F(OrdersListDb, ExportWritesTheShownRowsWithoutTheHiddenColumnsAndASumsRow)
     OrdersList::exportList(list->orders(), path);
     EXPECT_TRUE(zipEntry(path, "xl/workbook.xml").contains("name=\"Uzsakymai\""));
     const QString strings = zipEntry(path, "xl/sharedStrings.xml");
-    for (const char* shown : {"Klientas", "Statusas_aiskiau", "suma_total", "UAB Klientas", "Naujas"})
+    for (const char* shown : {"Klientas", "Mokėti, EUR", "Suma EUR", "Statusas_aiskiau", "UAB Klientas", "Naujas"})
         EXPECT_TRUE(strings.contains(QStringLiteral(">%1<").arg(QString::fromUtf8(shown)))) << shown;
     for (const char* hidden : {"numeris", "klientasid", "darbuotojasid", "registratoriusid", "statusas", "busena", "pozymis"})
         EXPECT_FALSE(strings.contains(QStringLiteral(">%1<").arg(QString::fromUtf8(hidden)))) << hidden;
