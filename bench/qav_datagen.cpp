@@ -107,7 +107,9 @@ int main(int argc, char** argv)
     int detailId = 0;
     {
         BatchInsert uz(*db, QStringLiteral("uzsakymas"),
-                       {"numeris", "klientasid", "darbuotojasid", "registratoriusid", "data", "statusas", "busena", "suma", "suma_total", "mok_budas", "partnerisid", "Sumoketa", "pastabos"});
+                       {"numeris", "klientasid", "darbuotojasid", "registratoriusid", "data", "statusas", "busena", "suma", "suma_total", "mok_budas",
+                        "partnerisid", "Sumoketa", "pastabos", "kvitas", "saskaita", "serija", "locked", "barteris", "saskaita_isspausdinta",
+                        "nuolaidaLT", "mokesciaiLT", "komisasLT"});
         BatchInsert det(*db, QStringLiteral("udetale"),
                         {"uid", "skelbikasid", "detales_tipas", "parodymu_sk", "zsk", "skelbimas", "plotis", "aukstis", "suma", "komisas", "nuolaida", "mokesciai", "uzs_nr"});
         BatchInsert dat(*db, QStringLiteral("udatos"), {"did", "data", "statusas", "kaina", "nuolaidap", "mokesciaip"}, 400);
@@ -115,8 +117,13 @@ int main(int argc, char** argv)
         for (int o = 1; o <= orders; ++o) {
             const QDate d = start.addDays(rng.bounded(3650));
             const double sum = double(rng.bounded(100000)) / 100.0;
+            // one order in 40 deleted, one in 30 barter, one in 10 locked; invoices on about two in three
+            const bool invoiced = o % 3 != 0;
             uz.add({QString::number(o), 1 + rng.bounded(clients), 1 + rng.bounded(employees), 1 + rng.bounded(employees), d,
-                    0, 1, sum, sum * 1.21, 1, o % 20 == 0 ? 50 : 0, rng.bounded(3), o % 7 == 0 ? QStringLiteral("Skubus užsakymas") : QVariant()});
+                    o % 40 == 0 ? 9 : 0, o % 5 == 0 ? 0 : 1, sum, sum * 1.21, 1, o % 20 == 0 ? 50 : 0, rng.bounded(3),
+                    o % 7 == 0 ? QStringLiteral("Skubus užsakymas") : QVariant(), QStringLiteral("KV%1").arg(o),
+                    invoiced ? QVariant(o) : QVariant(), invoiced ? QVariant(QStringLiteral("JP")) : QVariant(), o % 10 == 0 ? 1 : 0,
+                    o % 30 == 0 ? 1 : 0, invoiced ? 2 : rng.bounded(2), sum * 0.05, sum * 0.95 * 0.21, sum * 0.15});
             for (int k = 0; k < 3; ++k) {
                 ++detailId;
                 const int outlet = 1 + rng.bounded(outlets);

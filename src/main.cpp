@@ -11,6 +11,12 @@
 #include "exports/windows/ExportWindows.h"
 #include "orders/windows/OrderWindows.h"
 #include "reports/windows/TfmVykdymas.h"
+#include "app/LockPassword.h"
+#include "invoicing/ListInvoices.h"
+#include "invoicing/windows/InvoicePreviewDialog.h"
+#include "orders/windows/OrdersListWindows.h"
+#include "orders/windows/TfmUzsakymaiList.h"
+#include <QTabWidget>
 #include <QApplication>
 #include <QPointer>
 
@@ -44,6 +50,43 @@ int main(int argc, char** argv)
             return std::make_pair(r->text, r->password);
         };
         mainForm.addChild(new qav::TfmVykdymas(dm.db(), dialogs, hooks), qav::MenuEntry::Execution);
+    });
+
+    // The orders list and the order window's printouts.
+    qav::OrdersListWindows ordersList(dm, dialogs, orders.rules(), &mainForm);
+    orders.seams.printOrder = [&ordersList] { ordersList.printouts().PrintBtnClick(); };
+    orders.seams.printMediaOrders = [&ordersList] { ordersList.printouts().MediaPrintBtnClick(); };
+    ordersList.logic().hooks.checkLockPassword = [&dm](const QString& typed) { return qav::LockPassword::check(dm.db(), typed); };
+    ordersList.logic().hooks.selectClient = [&orders](const QList<qav::OrderSeams::ClientRow>& rows) {
+        return orders.seams.selectClient ? orders.seams.selectClient(rows) : std::nullopt;
+    };
+    auto listInvoice = [&dm, &dialogs, &mainForm, &ordersList](qav::ListInvoiceKind kind) {
+        return [&dm, &dialogs, &mainForm, &ordersList, kind](const qav::OrdersListReportRequest& r) {
+            qav::ListInvoiceInput in;
+            in.criteria = r.criteria;
+            in.report = {r.mediaId, r.mediaText, r.skTipas};
+            in.page = {r.invoiceDate, r.paymentMethod, r.receipt, r.typedNumber, r.overwriteOrderNumbers};
+            in.lastFilter = r.lastFilter;
+            in.listOrderIds = r.listOrderIds;
+            in.currentOrderId = r.currentOrderId;
+            qav::ListInvoiceHooks hooks;
+            hooks.showFirstTab = [&ordersList] {
+                if (ordersList.window())
+                    ordersList.window()->pages()->setCurrentIndex(0);
+            };
+            hooks.showStatement = [&ordersList](const QString& text) {
+                if (ordersList.window())
+                    ordersList.window()->showReportStatement(text);
+            };
+            qav::ListInvoices(dm.db(), dialogs, qav::modalInvoicePreview(&mainForm), hooks).run(kind, in);
+        };
+    };
+    ordersList.reports.byType[5] = listInvoice(qav::ListInvoiceKind::Partner);
+    ordersList.reports.byType[6] = listInvoice(qav::ListInvoiceKind::PartnerByFact);
+    ordersList.reports.byType[7] = listInvoice(qav::ListInvoiceKind::Client);
+    mainForm.setHandler(qav::MenuEntry::Orders, [&ordersList, &mainForm] {
+        if (qav::TfmUzsakymaiList* w = ordersList.createWindow(nullptr))
+            mainForm.addChild(w, qav::MenuEntry::Orders);
     });
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;

@@ -298,6 +298,7 @@ std::vector<IndexDef> schemaIndexes()
         index("uzsakymas", {"partnerisid", "data"}),
         index("uzsakymas", {"darbuotojasid"}),
         index("uzsakymas", {"registratoriusid"}),
+        index("uzsakymas", {"registratoriusid", "data"}),
         index("uzsakymas", {"numeris"}),
         index("uzsakymas", {"saskaita"}),
         index("udetale", {"uid"}),

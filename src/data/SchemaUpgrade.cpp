@@ -55,10 +55,19 @@ bool fromBeforeVersions(Database& db, SchemaUpgrade::Report& r)
     });
 }
 
+// From 1 to 2: the orders list of a level-0 user (his own orders by date) reads an index
+// instead of sorting all of his orders.
+bool ordersListIndexes(Database& db, SchemaUpgrade::Report&)
+{
+    return tolerant(db, [&] {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_uzsakymas_registratoriusid_data ON uzsakymas (registratoriusid, data)"));
+    });
+}
+
 // Step n brings version n to n + 1 and returns false when it could not record the
 // new version (a user without the right to change the structure).
 using Step = bool (*)(Database&, SchemaUpgrade::Report&);
-const Step kSteps[] = {fromBeforeVersions};
+const Step kSteps[] = {fromBeforeVersions, ordersListIndexes};
 static_assert(std::size(kSteps) == Schema::kVersion, "one upgrade step per version");
 
 QString tooNewText(int found)

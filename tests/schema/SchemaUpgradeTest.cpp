@@ -47,8 +47,20 @@ void makeBeforeVersions(Database& db)
     db.forgetColumns();
 }
 
+// A database at version 1: without the orders list's index.
+void makeVersion1(Database& db)
+{
+    db.execScript(QStringLiteral("DROP INDEX ix_uzsakymas_registratoriusid_data"));
+    db.exec(QStringLiteral("UPDATE schema_version SET version=1"));
+}
+
 // Builders of a database at each older version, indexed by version.
-const std::vector<std::function<void(Database&)>> kOlderVersions = {makeBeforeVersions};
+const std::vector<std::function<void(Database&)>> kOlderVersions = {
+    [](Database& db) {
+        makeVersion1(db);
+        makeBeforeVersions(db);
+    },
+    makeVersion1};
 
 QList<QPair<qint64, QVariant>> portalValues(Database& db)
 {
