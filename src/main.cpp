@@ -8,6 +8,7 @@
 #include "app/windows/TfmSplash.h"
 #include "data/Database.h"
 #include "data/TDM.h"
+#include "documents/OpenAttachedDocuments.h"
 #include "orders/windows/OrderWindows.h"
 #include <QApplication>
 #include <QPointer>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         return days;
     });
     mainForm.setHandler(qav::MenuEntry::NewOrder, [&orders] { orders.newOrder(); });
+    orders.seams.attachedDocuments = [](int kind, qint64 id) -> std::optional<int> { return qav::OpenAttachedDocuments(kind, id); };
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();

@@ -10,6 +10,8 @@
 #include "data/Dialogs.h"
 #include "data/Settings.h"
 #include "data/TDM.h"
+#include "documents/OpenAttachedDocuments.h"
+#include "documents/windows/TfmPriedai.h"
 #include "reference/windows/TfmMediaList.h"
 #include "reference/windows/TfmSkelbikai.h"
 #include <QAction>
@@ -170,6 +172,8 @@ void TMainForm::installHandlers()
     setHandler(MenuEntry::MediaOld, [this] { TfmSkelbikai::open(m_dm, m_dialogs, this); });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
+    TfmPriedai::install(m_dm, m_dialogs, this);
+    setHandler(MenuEntry::CompanyDocuments, [] { OpenAttachedDocuments(10, 1); });
     for (const MenuItemDef& d : MenuAccess::items())
         updateEnabled(d.entry);
 }
