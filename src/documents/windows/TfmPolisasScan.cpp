@@ -272,6 +272,12 @@ void TfmPolisasScan::scanClick()
     showImages();
 }
 
+void TfmPolisasScan::reject()
+{
+    m_tag = 0;
+    close();
+}
+
 void TfmPolisasScan::closeEvent(QCloseEvent* e)
 {
     m_logic.settings.save();

@@ -62,6 +62,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Escape: as "Atšaukti".
+    void reject() override;
 
 private:
     void fillSources();
