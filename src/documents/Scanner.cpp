@@ -10,9 +10,20 @@ namespace qav {
 
 namespace {
 
+// What went wrong, in the user's words where a scanner user meets it.
 QString saneText(SANE_Status s)
 {
-    return QString::fromUtf8(sane_strstatus(s));
+    switch (s) {
+    case SANE_STATUS_CANCELLED: return QStringLiteral("skenavimas nutrauktas.");
+    case SANE_STATUS_DEVICE_BUSY: return QStringLiteral("skeneris užimtas.");
+    case SANE_STATUS_JAMMED: return QStringLiteral("skeneryje užstrigo popierius.");
+    case SANE_STATUS_NO_DOCS: return QStringLiteral("dokumentų tiektuve nėra lapų.");
+    case SANE_STATUS_COVER_OPEN: return QStringLiteral("atidarytas skenerio dangtis.");
+    case SANE_STATUS_IO_ERROR: return QStringLiteral("ryšio su skeneriu klaida.");
+    case SANE_STATUS_NO_MEM: return QStringLiteral("trūksta atminties.");
+    case SANE_STATUS_ACCESS_DENIED: return QStringLiteral("neleidžiama naudotis skeneriu.");
+    default: return QString::fromUtf8(sane_strstatus(s));
+    }
 }
 
 QString kNoScanner()

@@ -179,6 +179,20 @@ TEST(SaneScanner, ListsTheTestDevicesAndScansOnePageOfEachFrameKind)
         else
             EXPECT_EQ(img.size(), QSize(157, 196));
     }
+
+    // a device that fails while reading: its reason in words; after a reload it scans again
+    scanner.options = {{"read-return-value", QStringLiteral("SANE_STATUS_JAMMED")}};
+    try {
+        scanner.scanPage(0);
+        ADD_FAILURE() << "no error";
+    } catch (const ScanError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Skenuoti nepavyko: skeneryje užstrigo popierius."));
+    }
+    scanner.options = {{"no-such-option", 1}};
+    EXPECT_THROW(scanner.scanPage(0), ScanError);
+    scanner.options.clear();
+    scanner.unload();
+    EXPECT_EQ(scanner.scanPage(0).size(), QSize(157, 196));
 }
 
 class ScanningDb : public DocumentsFixture {
