@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -49,6 +50,11 @@ QString safeDocumentFileName(const QString& name, qint64 id)
             out.remove(0, 1);
         return out.isEmpty() ? stand : stand + QLatin1Char('.') + out;
     }
+    // names Windows keeps for its devices (CON, NUL, COM1, ...), with any extension
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(out).hasMatch())
+        out = stand + QLatin1Char('_') + out;
     return out.left(120);
 }
 

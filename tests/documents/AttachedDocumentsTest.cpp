@@ -159,7 +159,8 @@ TEST_F(AttachedDocumentsDb, ViewingKeepsTheFileInsideOurFolderUnderASafeName)
     const QString stand = QStringLiteral("priedas_%1").arg(id);
     const Case cases[] = {{"../../x.pdf", QStringLiteral("x.pdf")}, {"a/b.pdf", QStringLiteral("b.pdf")},
                           {"..", stand}, {"", stand}, {"..\\..\\c:\\win.ini", QStringLiteral("win.ini")},
-                          {"a\tb?.pdf", QStringLiteral("ab.pdf")}, {".pdf", stand + QStringLiteral(".pdf")}};
+                          {"a\tb?.pdf", QStringLiteral("ab.pdf")}, {".pdf", stand + QStringLiteral(".pdf")},
+                          {"nul.txt", stand + QStringLiteral("_nul.txt")}, {"sutartis.", QStringLiteral("sutartis")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         db().exec(QStringLiteral("UPDATE dokumentai SET pavadinimas = :p WHERE id = :id"),
