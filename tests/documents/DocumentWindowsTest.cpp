@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableView>
@@ -191,6 +193,41 @@ TEST_F(DocumentWindowsDb, TheScanningWindowScansPreparesAndHandsOverItsImage)
     });
     EXPECT_EQ(rows(2, 6).size(), 1);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace
+} // namespace qav::test::docs
+
+namespace qav::test::docs {
+namespace {
+
+TEST(DragScrollArea, TheLeftButtonDragsThePictureButNeverBeyondTheFrame)
+{
+    DragScrollArea area;
+    area.resize(120, 120);
+    QImage img(400, 300, QImage::Format_RGB888);
+    img.fill(Qt::gray);
+    area.setImage(img);
+    area.show();
+    QApplication::processEvents();
+    QWidget* vp = area.viewport();
+    auto drag = [&](QPoint from, QPoint to, Qt::MouseButton button) {
+        QTest::mousePress(vp, button, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), vp->mapToGlobal(QPointF(to)), Qt::NoButton, button, {});
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, button, {}, to);
+    };
+    drag({60, 60}, {30, 40}, Qt::LeftButton);
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 30);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 20);
+    drag({100, 100}, {-900, -900}, Qt::LeftButton);
+    EXPECT_EQ(area.horizontalScrollBar()->value(), area.horizontalScrollBar()->maximum());
+    EXPECT_EQ(area.verticalScrollBar()->value(), area.verticalScrollBar()->maximum());
+    drag({10, 10}, {900, 900}, Qt::LeftButton);
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+    drag({60, 60}, {10, 10}, Qt::RightButton);
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 0) << "only the left button drags";
 }
 
 } // namespace
