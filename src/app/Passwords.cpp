@@ -1,4 +1,5 @@
 #include "app/Passwords.h"
+#include "app/Sodium.h"
 #include "data/Error.h"
 #include "data/Settings.h"
 #include <sodium.h>
@@ -10,12 +11,6 @@ const QString kGroup = QStringLiteral("Security");
 const QString kMaster = QStringLiteral("MasterPassword");
 const QString kFirstAdmin = QStringLiteral("FirstAdminPassword");
 
-void initSodium()
-{
-    static const bool ok = sodium_init() >= 0;
-    if (!ok)
-        throw DbError(QStringLiteral("Nepavyko paruošti slaptažodžių bibliotekos (libsodium)."));
-}
 } // namespace
 
 QString hash(const QString& password)

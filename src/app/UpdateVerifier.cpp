@@ -1,4 +1,5 @@
 #include "app/UpdateVerifier.h"
+#include "app/Sodium.h"
 #include "data/Error.h"
 #include "data/Settings.h"
 #include <sodium.h>
@@ -9,12 +10,6 @@ namespace {
 const QString kGroup = QStringLiteral("Update");
 const QString kKey = QStringLiteral("PublicKey");
 
-void initSodium()
-{
-    static const bool ok = sodium_init() >= 0;
-    if (!ok)
-        throw DbError(QStringLiteral("Nepavyko paruošti parašų tikrinimo bibliotekos (libsodium)."));
-}
 } // namespace
 
 QString publicKeySetting()

@@ -19,6 +19,62 @@ void Dataset::setSql(const QString& sql)
     m_sql = sql;
 }
 
+namespace {
+
+// The first name after a FROM of the statement itself: FROMs inside parentheses
+// (sub-selects, function calls), quotes and comments are skipped.
+QString topLevelFromTable(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            if (close < 0)
+                return {};
+            i = close;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype eol = sql.indexOf(u'\n', i);
+            if (eol < 0)
+                return {};
+            i = eol;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return {};
+            i = end + 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && (c == u'f' || c == u'F') && (i == 0 || !isWord(sql.at(i - 1)))
+                   && sql.mid(i, 4).compare(QStringLiteral("from"), Qt::CaseInsensitive) == 0
+                   && (i + 4 >= n || !isWord(sql.at(i + 4)))) {
+            qsizetype j = i + 4;
+            while (j < n && sql.at(j).isSpace())
+                ++j;
+            const qsizetype start = j;
+            while (j < n && isWord(sql.at(j)))
+                ++j;
+            return sql.mid(start, j - start);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void Dataset::reopen(const QString& sql, const Params& params)
+{
+    setSql(sql);
+    m_params.clear();
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        setParam(it.key(), it.value());
+    open();
+}
+
 void Dataset::setParam(const QString& name, const QVariant& value)
 {
     m_params.insert(name.startsWith(u':') ? name.mid(1) : name, value);
@@ -28,14 +84,28 @@ QString Dataset::updateTable() const
 {
     if (!m_updateTable.isEmpty())
         return m_updateTable;
-    static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(m_sql);
-    if (!m.hasMatch())
+    const QString name = topLevelFromTable(m_sql);
+    if (name.isEmpty())
         return {};
-    const QString name = m.captured(1);
     const QString base = Schema::instance().baseTableOf(name);
     return base.isEmpty() ? name : base;
+}
+
+QString Dataset::writeTable() const
+{
+    const QString table = updateTable();
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("%1: nežinoma lentelė, į kurią rašyti.").arg(m_name));
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!ident.match(table).hasMatch())
+        throw DbError(QStringLiteral("Netinkamas lentelės vardas: %1").arg(table));
+    if (Schema::instance().table(table))
+        return table;
+    if (Schema::instance().view(table)) // a view without a base table takes no writes
+        throw DbError(QStringLiteral("%1: į rodinį %2 rašyti negalima.").arg(m_name, table));
+    if (m_db->columnsOf(table).isEmpty())
+        throw DbError(QStringLiteral("%1: nėra lentelės %2.").arg(m_name, table));
+    return table;
 }
 
 void Dataset::open()
@@ -370,14 +440,10 @@ double Dataset::asFloat(const QString& column) const
     const QVariant v = value(column);
     if (v.isNull())
         nullRead(column);
-    bool ok = false;
-    double d = v.toDouble(&ok);
-    if (!ok) {
-        d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("'%1' nėra skaičius (laukas %2)").arg(v.toString(), column));
-    }
-    return d;
+    const std::optional<double> d = numberFromValue(v);
+    if (!d)
+        throw DbError(QStringLiteral("'%1' nėra skaičius (laukas %2)").arg(v.toString(), column));
+    return *d;
 }
 
 double Dataset::asCurrency(const QString& column) const
@@ -613,33 +679,19 @@ void Dataset::edit()
 
 QStringList Dataset::baseColumns(const QString& table) const
 {
-    // tables outside the schema description, per connection
-    static QHash<QString, QStringList> cache;
-    QStringList cols;
     if (const TableDef* t = Schema::instance().table(table)) {
+        QStringList cols;
         for (const ColumnDef& c : t->columns)
             cols << c.name;
         return cols;
     }
-    const QString key = QString::number(quintptr(m_db), 16) + QLatin1Char('/') + table.toLower();
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!ident.match(table).hasMatch())
-        throw DbError(QStringLiteral("Netinkamas lentelės vardas: %1").arg(table));
-    auto rows = m_db->query(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table));
-    for (int c = 0; c < rows->columnCount(); ++c)
-        cols << rows->column(c).name;
-    cache.insert(key, cols);
-    return cols;
+    // a table outside the schema description: as this connection sees it
+    return m_db->columnsOf(table);
 }
 
 void Dataset::writeRow()
 {
-    const QString table = updateTable();
-    if (table.isEmpty())
-        throw DbError(QStringLiteral("%1: nežinoma lentelė, į kurią rašyti.").arg(m_name));
+    const QString table = writeTable();
     const QStringList base = baseColumns(table);
     const int idCol = columnIndex(QStringLiteral("id"));
     auto isBase = [&](int c) {
@@ -757,11 +809,9 @@ void Dataset::remove()
         throw DbError(QStringLiteral("%1: nėra įrašo trynimui.").arg(m_name.isEmpty() ? QStringLiteral("Duomenys") : m_name));
     if (beforeDelete)
         beforeDelete(*this);
-    const QString table = updateTable();
+    const QString table = writeTable();
     const int idCol = requireColumn(QStringLiteral("id"));
     const uint32_t phys = m_view[size_t(m_pos)];
-    if (table.isEmpty())
-        throw DbError(QStringLiteral("%1: nežinoma lentelė, iš kurios trinti.").arg(m_name));
     m_db->exec(QStringLiteral("DELETE FROM %1 WHERE id=:id").arg(table), {{QStringLiteral("id"), m_store->value(int(phys), idCol)}});
     m_view.erase(m_view.begin() + m_pos);
     m_all.erase(std::find(m_all.begin(), m_all.end(), phys));

@@ -42,8 +42,12 @@ public:
     const QString& sql() const { return m_sql; }
     void setParam(const QString& name, const QVariant& value);
     void clearParams() { m_params.clear(); }
+    // Closes, takes the statement and exactly these parameters, and opens.
+    void reopen(const QString& sql, const Params& params = {});
     const Params& params() const { return m_params; }
-    // The table posts go to; guessed from "from <table-or-view>" unless set.
+    // The table posts and deletes go to. Name it where the dataset is made; unset, it
+    // is the table (or a view's base table) of the statement's own FROM, never one of a
+    // sub-select.
     void setUpdateTable(const QString& table) { m_updateTable = table; }
     QString updateTable() const;
 
@@ -159,6 +163,8 @@ private:
     void writeRow();
     [[noreturn]] void nullRead(const QString& column) const;
     QStringList baseColumns(const QString& table) const;
+    // updateTable(), checked: a plain name the schema knows, or an existing table.
+    QString writeTable() const;
 
     Database* m_db;
     QString m_name;

@@ -7,14 +7,85 @@ namespace qav {
 
 double RoundHalfUp(long double x, int d)
 {
-    static const long double steps[] = {1.0L, 0.1L, 0.01L, 0.001L, 0.0001L, 0.00001L, 0.000001L};
-    long double step;
-    if (d >= 0 && d <= 6)
-        step = steps[d];
+    // The formula below, trunc(x / 10^-d + 0.5) * 10^-d, applied to the decimal value x
+    // stands for: x is first brought to 15 significant digits, so that 0.9405 (stored as
+    // 0.94049999…) is the half it is meant to be and rounds up. The arithmetic is then
+    // exact, on integers.
+    if (!std::isfinite(double(x)) || d < 0 || d > 15)
+        return double(truncl(x / powl(10.0L, -d) + 0.5L) * powl(10.0L, -d));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", fabsl(x)); // d.dddddddddddddde±XX
+    __int128 mantissa = 0;
+    for (int i = 0; i < 16; ++i)
+        if (i != 1)
+            mantissa = mantissa * 10 + (buf[i] - '0');
+    if (mantissa == 0)
+        return 0.0;
+    const bool negative = x < 0;
+    // |x| * 10^d = mantissa * 10^k
+    const int k = std::atoi(buf + 17) - 14 + d;
+    __int128 q; // the integer part of |x| * 10^d
+    bool atLeastHalf = false, belowHalf = false;
+    if (k >= 0) {
+        if (k > 20) // beyond any amount: nothing to round
+            return double(x);
+        q = mantissa;
+        for (int i = 0; i < k; ++i)
+            q *= 10;
+        belowHalf = true; // the fraction is 0
+    } else if (k < -30) {
+        q = 0;
+        belowHalf = true;
+    } else {
+        __int128 den = 1;
+        for (int i = 0; i < -k; ++i)
+            den *= 10;
+        q = mantissa / den;
+        const __int128 twiceRest = (mantissa % den) * 2;
+        atLeastHalf = twiceRest >= den;
+        belowHalf = twiceRest < den;
+    }
+    __int128 t;
+    if (!negative)
+        t = q + (atLeastHalf ? 1 : 0);
+    else if (q == 0)
+        t = 0; // -(f) + 0.5 lies in (-0.5, 0.5]
     else
-        step = powl(10.0L, -d);
-    const long double t = truncl(x / step + 0.5L);
-    return double(t * step);
+        t = -q + (belowHalf ? 1 : 0); // -q - f + 0.5 truncated toward zero
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return double(t) / powers[d];
+}
+
+std::optional<double> numberFromValue(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    double d = 0;
+    bool ok = false;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        d = v.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
 }
 
 namespace {

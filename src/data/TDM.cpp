@@ -104,15 +104,10 @@ void TDM::OpenClientCard(qint64 clientId, const std::function<void()>& showCard)
 {
     if (clientId <= 0)
         return;
-    KlientaiTB.close();
-    KlientaiTB.setSql(QStringLiteral("select * from klientai where id=:id"));
-    KlientaiTB.setParam(QStringLiteral("id"), clientId);
-    KlientaiTB.open();
+    KlientaiTB.reopen(QStringLiteral("select * from klientai where id=:id"), {{QStringLiteral("id"), clientId}});
     try {
-        TarptSutTB.close();
-        TarptSutTB.setSql(QStringLiteral("select * from sut_su_partn where pid=:pid order by iki desc"));
-        TarptSutTB.setParam(QStringLiteral("pid"), KlientaiTB.isEmpty() ? QVariant(clientId) : KlientaiTB.value(QStringLiteral("id")));
-        TarptSutTB.open();
+        TarptSutTB.reopen(QStringLiteral("select * from sut_su_partn where pid=:pid order by iki desc"),
+                          {{QStringLiteral("pid"), KlientaiTB.isEmpty() ? QVariant(clientId) : KlientaiTB.value(QStringLiteral("id"))}});
     } catch (const DbError&) {
         // the card opens without the partner contracts
     }

@@ -14,25 +14,6 @@
 
 namespace qav {
 
-class AttachedDocuments::Busy {
-public:
-    explicit Busy(const AttachedDocuments& d) : m_set(d.setBusy)
-    {
-        if (m_set)
-            m_set(true);
-    }
-    ~Busy()
-    {
-        if (m_set)
-            m_set(false);
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    std::function<void(bool)> m_set;
-};
-
 namespace {
 const QString kName = QStringLiteral("pavadinimas");
 } // namespace
@@ -78,7 +59,7 @@ void AttachedDocuments::setOwner(int kind, qint64 id)
 
 void AttachedDocuments::refresh()
 {
-    Busy busy(*this);
+    BusyGuard busy(setBusy);
     list.close();
     list.setParam(QStringLiteral("objektoid"), m_id);
     list.setParam(QStringLiteral("kam_priklauso"), m_kind);
@@ -136,7 +117,7 @@ std::optional<qint64> AttachedDocuments::store(int tipas, const QString& sizeTex
 {
     qint64 id = 0;
     try {
-        Busy busy(*this);
+        BusyGuard busy(setBusy);
         PriedasAddParams p;
         p.kamPriklauso = m_kind;
         p.objektasId = m_id;
@@ -168,7 +149,7 @@ std::optional<qint64> AttachedDocuments::scanDirect(Scanner& scanner, const std:
     }
     PreparedScan prepared;
     try {
-        Busy busy(*this);
+        BusyGuard busy(setBusy);
         const QImage page = scanner.scanPage(s.scanner, progress);
         prepared = prepareScan(page, s.resolution, s.step, s.quality);
     } catch (const ScanError& e) {
@@ -181,7 +162,7 @@ std::optional<qint64> AttachedDocuments::scanDirect(Scanner& scanner, const std:
 std::optional<QByteArray> AttachedDocuments::fetch(qint64 documentId)
 {
     try {
-        Busy busy(*this);
+        BusyGuard busy(setBusy);
         return priedas_gauti(m_db, documentId);
     } catch (const DbError&) {
         m_dialogs.warning(fetchFailedText());
@@ -302,7 +283,7 @@ void AttachedDocuments::clearDatabaseCopies()
     if (!m_dialogs.confirm(QStringLiteral("Operacija atlikta sėkmingai. Atlaisviname vietą duomenų bazėje?")))
         return;
     // only documents kept on disk: one added meanwhile into the table keeps its bytes
-    Busy busy(*this);
+    BusyGuard busy(setBusy);
     m_db.exec(QStringLiteral("UPDATE dokumentai SET objektas = NULL WHERE saugojimo_budas <> 0 AND objektas IS NOT NULL"));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Busy.h"
 #include "data/Dataset.h"
 #include <QByteArray>
 #include <QString>
@@ -28,7 +29,7 @@ public:
     // kam_priklauso, pastabos, saugojimo_budas, failo_vardas_diske of one owner.
     Dataset list;
     // Wait cursor on/off (the window sets it); may stay empty.
-    std::function<void(bool)> setBusy;
+    BusyHook setBusy;
 
     void setOwner(int kind, qint64 id);
     int ownerKind() const { return m_kind; }
@@ -81,7 +82,6 @@ public:
     static QString noProgramText(const QString& name);
 
 private:
-    class Busy;
     std::optional<qint64> store(int tipas, const QString& sizeText, const QString& name, const QByteArray& bytes,
                                 const QString& shownPath);
     bool hasCurrent() const;

@@ -19,15 +19,7 @@ namespace ordval {
 
 std::optional<double> number(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    bool ok = false;
-    double d = v.toDouble(&ok);
-    if (!ok)
-        d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return numberFromValue(v);
 }
 
 std::optional<double> number(const Dataset& ds, const QString& column)
@@ -217,23 +209,15 @@ void OrderRules::reloadDates()
     t.close();
     if (!hasCurrentRow(d) || d.isNull(QStringLiteral("id")))
         return;
-    t.setSql(kDatesSql);
-    t.clearParams();
-    t.setParam(QStringLiteral("did"), d.value(QStringLiteral("id")));
     try {
-        t.open();
+        t.reopen(kDatesSql, {{QStringLiteral("did"), d.value(QStringLiteral("id"))}});
     } catch (const DbError&) {
     }
 }
 
 void OrderRules::reloadPayments(qint64 orderId)
 {
-    Dataset& p = m_dm.ImokosTB;
-    p.close();
-    p.setSql(kPaymentsSql);
-    p.clearParams();
-    p.setParam(QStringLiteral("uid"), orderId);
-    p.open();
+    m_dm.ImokosTB.reopen(kPaymentsSql, {{QStringLiteral("uid"), orderId}});
 }
 
 // ---- order events ----
@@ -471,12 +455,7 @@ void OrderRules::ReloadOrder(qint64 id)
 // and its payments.
 void OrderRules::loadOrder(qint64 id)
 {
-    Dataset& u = m_dm.UzsakymasTB;
-    u.close();
-    u.setSql(kOrderSql);
-    u.clearParams();
-    u.setParam(QStringLiteral("id"), id);
-    u.open();
+    m_dm.UzsakymasTB.reopen(kOrderSql, {{QStringLiteral("id"), id}});
     reloadPayments(id);
 }
 

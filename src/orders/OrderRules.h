@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Busy.h"
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -108,14 +109,9 @@ public:
     static const QString kLockedMessage;
 
     // Wait cursor for the scope of one operation (through hooks.setBusy).
-    class Busy {
+    class Busy : public BusyGuard {
     public:
-        explicit Busy(OrderRules& r) : m_r(r) { if (m_r.hooks.setBusy) m_r.hooks.setBusy(true); }
-        ~Busy() { if (m_r.hooks.setBusy) m_r.hooks.setBusy(false); }
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-    private:
-        OrderRules& m_r;
+        explicit Busy(OrderRules& r) : BusyGuard(r.hooks.setBusy) {}
     };
 
 private:

@@ -30,15 +30,7 @@ Params paymentDefaults()
             {QStringLiteral("mok_budas"), 1},    {QStringLiteral("serija"), CurrentUser().invoiceSeries}};
 }
 
-struct PlannedPayment {
-    QDateTime data;
-    double suma = 0;
-    double suman = 0;
-    int days = 0;
-    QVariant detid, sid, type;
-    QString text;
-    bool managerSeries = false;
-};
+using PlannedPayment = PaymentPlan::PlannedPayment;
 
 } // namespace
 
@@ -93,6 +85,64 @@ void PaymentPlan::rebuildPlan()
     CalcImokosClick();
 }
 
+std::vector<PlannedPayment> PaymentPlan::plan(const std::vector<PlacementDate>& dates, double orderSum, double orderDiscount,
+                                              bool otherManager)
+{
+    std::vector<PlannedPayment> plan;
+    double sumTotal = 0, discountTotal = 0;
+    PlannedPayment group;
+    bool open = false;
+    int month = 0;
+    auto finish = [&]() {
+        plan.push_back(group);
+        PlannedPayment& p = plan.back();
+        sumTotal += p.suma;
+        discountTotal += p.suman;
+        if (p.suman < 0.1)
+            p.suman = 0;
+        p.managerSeries = otherManager;
+    };
+    for (const PlacementDate& d : dates) {
+        const QDateTime& day = d.data;
+        const double price = d.kaina.value_or(0);
+        const double discount = d.kaina && d.nuolaidap ? RoundHalfUp(static_cast<long double>(*d.kaina) * *d.nuolaidap / 100, 3) : 0;
+        if (open && d.detid == group.detid && day.date().month() == month) {
+            group.suma += price;
+            group.suman += discount;
+            group.text += QStringLiteral(", ") + day.toString(QStringLiteral("MM.dd"));
+            ++group.days;
+            continue;
+        }
+        if (open)
+            finish();
+        group = PlannedPayment();
+        group.data = day;
+        group.suma = price;
+        group.suman = discount;
+        group.text = (d.place.isNull() ? QString() : d.place.toString()) + QStringLiteral(", ") + formatShortDate(day.date());
+        group.days = 1;
+        group.detid = d.detid;
+        group.sid = d.sid;
+        group.type = d.type;
+        month = day.date().month();
+        open = true;
+    }
+
+    // The last payment takes what remains of the order's amounts.
+    if (!open) {
+        group = PlannedPayment();
+        group.data = QDateTime(Database::zeroDate(), QTime(0, 0));
+        group.detid = group.sid = group.type = 0;
+    }
+    group.suma = orderSum - sumTotal;
+    group.suman = orderDiscount - discountTotal;
+    if (group.suman < 0.1)
+        group.suman = 0;
+    group.managerSeries = false;
+    plan.push_back(group);
+    return plan;
+}
+
 void PaymentPlan::CalcImokosClick()
 {
     Database& db = m_rules.db();
@@ -123,65 +173,13 @@ void PaymentPlan::CalcImokosClick()
     const int cMedia = dates->columnIndex(QStringLiteral("skelbikasid"));
     const int cType = dates->columnIndex(QStringLiteral("detales_tipas"));
     const int cPlace = dates->columnIndex(QStringLiteral("vieta"));
-
-    std::vector<PlannedPayment> plan;
-    double sumTotal = 0, discountTotal = 0;
-    PlannedPayment group;
-    bool open = false;
-    int month = 0;
-    auto finish = [&]() {
-        plan.push_back(group);
-        PlannedPayment& p = plan.back();
-        sumTotal += p.suma;
-        discountTotal += p.suman;
-        if (p.suman < 0.1)
-            p.suman = 0;
-        p.managerSeries = otherManager;
-    };
-    for (int r = 0; r < dates->rowCount(); ++r) {
-        const QDateTime day = dates->value(r, cData).toDateTime();
-        const double price = number(dates->value(r, cKaina)).value_or(0);
-        const auto kaina = number(dates->value(r, cKaina));
-        const auto percent = number(dates->value(r, cPercent));
-        const double discount = kaina && percent ? RoundHalfUp(static_cast<long double>(*kaina) * *percent / 100, 3) : 0;
-        const QVariant detid = dates->value(r, cDetail);
-        if (open && detid == group.detid && day.date().month() == month) {
-            group.suma += price;
-            group.suman += discount;
-            group.text += QStringLiteral(", ") + day.toString(QStringLiteral("MM.dd"));
-            ++group.days;
-            continue;
-        }
-        if (open)
-            finish();
-        group = PlannedPayment();
-        group.data = day;
-        group.suma = price;
-        group.suman = discount;
-        const QVariant place = dates->value(r, cPlace);
-        group.text = (place.isNull() ? QString() : place.toString()) + QStringLiteral(", ") + formatShortDate(day.date());
-        group.days = 1;
-        group.detid = detid;
-        group.sid = dates->value(r, cMedia);
-        group.type = dates->value(r, cType);
-        month = day.date().month();
-        open = true;
-    }
-
-    // The last payment takes what remains of the order's amounts.
-    const double orderSum = numberOr(order, QStringLiteral("suma"), 0);
-    const double orderDiscount = numberOr(order, QStringLiteral("nuolaidaLT"), 0);
-    if (!open) {
-        group = PlannedPayment();
-        group.data = QDateTime(Database::zeroDate(), QTime(0, 0));
-        group.detid = group.sid = group.type = 0;
-    }
-    group.suma = orderSum - sumTotal;
-    group.suman = orderDiscount - discountTotal;
-    if (group.suman < 0.1)
-        group.suman = 0;
-    group.managerSeries = false;
-    plan.push_back(group);
+    std::vector<PlacementDate> rows;
+    rows.reserve(size_t(dates->rowCount()));
+    for (int r = 0; r < dates->rowCount(); ++r)
+        rows.push_back({dates->value(r, cData).toDateTime(), number(dates->value(r, cKaina)), number(dates->value(r, cPercent)),
+                        dates->value(r, cDetail), dates->value(r, cMedia), dates->value(r, cType), dates->value(r, cPlace)});
+    const std::vector<PlannedPayment> plan = PaymentPlan::plan(rows, numberOr(order, QStringLiteral("suma"), 0),
+                                                               numberOr(order, QStringLiteral("nuolaidaLT"), 0), otherManager);
 
     {
         Transaction tx(db);

@@ -1,5 +1,9 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
 
 namespace qav {
 
@@ -12,6 +16,29 @@ class OrderRules;
 class PaymentPlan {
 public:
     explicit PaymentPlan(OrderRules& rules) : m_rules(rules) {}
+
+    // One placement date of the order (udatos_view), in the order the plan reads them:
+    // by detail type, detail and date.
+    struct PlacementDate {
+        QDateTime data;
+        std::optional<double> kaina, nuolaidap; // empty: none
+        QVariant detid, sid, type, place;
+    };
+    // One payment of a plan.
+    struct PlannedPayment {
+        QDateTime data;
+        double suma = 0;
+        double suman = 0;
+        int days = 0;
+        QVariant detid, sid, type;
+        QString text;
+        bool managerSeries = false; // takes the order manager's invoice series
+    };
+    // The plan without the database: one payment per detail and calendar month, the
+    // last of which takes what remains of the order's amount and discount (a plan
+    // without dates is that one payment, dated zero). Discounts under 0.1 become 0.
+    static std::vector<PlannedPayment> plan(const std::vector<PlacementDate>& dates, double orderSum, double orderDiscount,
+                                            bool otherManager);
 
     // Declares ImokosTB's calculated `nuolaidap`, its display formats and its events.
     // Called by OrderRules::attach.

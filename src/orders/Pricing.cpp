@@ -1,4 +1,5 @@
 #include "orders/Pricing.h"
+#include "data/Busy.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
 #include "data/Format.h"
@@ -19,17 +20,16 @@ const QString kDatesSql = QStringLiteral("select * from udatos where did=:did or
 // Detail types.
 enum : int { Classified = 0, Advertising = 1, TextAdvertising = 2, Services = 3, LumpSum = 55 };
 
+// Pricing reads its flags and amounts under the orders' empty-value rule.
 std::optional<double> number(const Dataset& ds, const QString& col)
 {
-    if (ds.isNull(col))
-        return std::nullopt;
-    return ds.asFloat(col);
+    return ordval::number(ds, col);
 }
 
 // Equal to `v`; an empty value equals no number.
 bool is(const Dataset& ds, const QString& col, double v)
 {
-    return !ds.isNull(col) && ds.asFloat(col) == v;
+    return ordval::eq(ordval::number(ds, col), v);
 }
 
 // A 0/1 check box ticked.
@@ -69,26 +69,10 @@ void ensureEdit(Dataset& ds)
         ds.edit();
 }
 
-class Busy {
+// Pricing turns the wait cursor on only once it starts the real work.
+class Busy : public BusyGuard {
 public:
-    explicit Busy(const PricingHooks& hooks) : m_hooks(hooks) {}
-    ~Busy() { off(); }
-    void on()
-    {
-        if (!m_on && m_hooks.setBusy)
-            m_hooks.setBusy(true);
-        m_on = true;
-    }
-    void off()
-    {
-        if (m_on && m_hooks.setBusy)
-            m_hooks.setBusy(false);
-        m_on = false;
-    }
-
-private:
-    const PricingHooks& m_hooks;
-    bool m_on = false;
+    explicit Busy(const PricingHooks& hooks) : BusyGuard(hooks.setBusy, false) {}
 };
 
 // Percent to amount; a failure leaves the fields as they were.

@@ -1,4 +1,5 @@
 #include "reference/MediaRules.h"
+#include "data/Busy.h"
 #include "data/CurrentUser.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
@@ -386,8 +387,7 @@ bool MediaRules::newTariffsFromOld(const QDate& today)
     Dataset& c = m_dm.SutartisTB;
     if (c.isEditing())
         c.post();
-    if (setBusy)
-        setBusy(true);
+    BusyGuard busy(setBusy);
     qint64 newId = 0;
     QString failure;
     try {
@@ -403,8 +403,7 @@ bool MediaRules::newTariffsFromOld(const QDate& today)
         if (failure.isEmpty())
             failure = e.text();
     }
-    if (setBusy)
-        setBusy(false);
+    busy.off();
     if (!failure.isEmpty()) {
         m_dialogs.error(generalErrorText(failure));
         return false;

@@ -75,6 +75,33 @@ TEST(RoundHalfUp, HalfUpForPositiveTowardZeroForNegative)
         EXPECT_DOUBLE_EQ(RoundHalfUp(c.x, c.d), c.expected) << double(c.x) << " d=" << c.d;
 }
 
+// Amounts that are exactly a half in decimals but stored just below it in binary: an
+// accountant with a calculator rounds them up, and so do we.
+TEST(RoundHalfUp, DecimalHalvesRoundUpWhateverTheirBinaryForm)
+{
+    const struct {
+        long double x;
+        int d;
+        double expected;
+    } cases[] = {
+        {1.2345, 3, 1.235},                                  // a double just below the half
+        {static_cast<long double>(6.27) * 15 / 100, 3, 0.941}, // a payment's discount, 0.9405
+        {static_cast<long double>(18.55) * 5 / 100, 3, 0.928}, // 0.9275, above in binary already
+        {static_cast<long double>(1.005), 2, 1.01},
+        {static_cast<long double>(2.675), 2, 2.68},
+        {static_cast<long double>(0.285), 2, 0.29},
+        {static_cast<long double>(1234567.8905), 3, 1234567.891},
+        {static_cast<long double>(0.0005), 3, 0.001},
+        {static_cast<long double>(-1.0015), 3, -1.001}, // a negative half moves up, as before
+        {static_cast<long double>(-0.0004), 3, 0.0},
+        {static_cast<long double>(1.2344999), 3, 1.234}, // below the half stays below
+        {static_cast<long double>(100.0), 2, 100.0},
+        {static_cast<long double>(-2.0), 3, -1.999}, // the formula's step toward zero for negatives
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(RoundHalfUp(c.x, c.d), c.expected) << double(c.x) << " d=" << c.d;
+}
+
 TEST(FormatMask, LithuanianSeparatorsAndMasks)
 {
     const QLocale lt(QLocale::Lithuanian, QLocale::Lithuania);

@@ -211,6 +211,61 @@ TEST_F(DatasetDb, RowsReadFromAViewArePostedToItsTable)
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_ds where name='Naujas'")).toInt(), 1);
 }
 
+TEST_F(DatasetDb, WritesGoToTheStatementsOwnTableNeverASubSelects)
+{
+    db().execScript(QStringLiteral("CREATE TABLE t_other (id integer, name varchar(50))"));
+    const struct {
+        const char* sql;
+        const char* expectedTable;
+    } cases[] = {
+        {"select id, name, qty, (select count(*) from t_other o where o.id = t.id) as n from t_ds t order by id", "t_ds"},
+        {"select id, name, qty, '(from t_other' as x from t_ds t -- from t_other\n order by id", "t_ds"},
+        {"select id, name, qty, /* from t_other */ coalesce((select max(id) from t_other), 0) as m from t_ds order by id", "t_ds"},
+        {"SELECT id, name, qty FROM\n  t_ds ORDER BY id", "t_ds"},
+    };
+    for (const auto& c : cases) {
+        auto ds = openAll(QString::fromUtf8(c.sql));
+        EXPECT_EQ(ds->updateTable(), QString::fromUtf8(c.expectedTable)) << c.sql;
+        ds->edit();
+        ds->setValue(QStringLiteral("qty"), 777);
+        ds->post();
+        EXPECT_EQ(db().scalar(QStringLiteral("select qty from t_ds where name='Jonas'")).toInt(), 777) << c.sql;
+        db().exec(QStringLiteral("update t_ds set qty=100 where name='Jonas'"));
+    }
+    // a name that is not a table is refused before any statement is built from it
+    auto ds = openAll();
+    ds->setUpdateTable(QStringLiteral("t_ds; drop table t_other"));
+    ds->edit();
+    ds->setValue(QStringLiteral("qty"), 1);
+    EXPECT_THROW(ds->post(), DbError);
+    ds->cancel();
+    EXPECT_THROW(ds->remove(), DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_ds")).toInt(), 4);
+    EXPECT_TRUE(db().tableExists(QStringLiteral("t_other")));
+}
+
+// The columns of a table outside the schema are read per connection: a second
+// database with another table of the same name is written by its own columns.
+TEST_F(DatasetDb, EachConnectionKeepsItsOwnColumnsOfATable)
+{
+    test::ScratchDatabase otherDb;
+    for (int round = 0; round < 2; ++round) {
+        auto first = otherDb.openAnother();
+        first->execScript(QStringLiteral("DROP TABLE IF EXISTS t_x"));
+        first->execScript(round == 0 ? QStringLiteral("CREATE TABLE t_x (id integer primary key, a varchar(10))")
+                                     : QStringLiteral("CREATE TABLE t_x (id integer primary key, b varchar(10))"));
+        first->exec(QStringLiteral("INSERT INTO t_x (id) VALUES (1)"));
+        Dataset ds(first.get(), QStringLiteral("X"));
+        ds.setSql(QStringLiteral("select * from t_x"));
+        ds.open();
+        const QString column = round == 0 ? QStringLiteral("a") : QStringLiteral("b");
+        ds.edit();
+        ds.setValue(column, QStringLiteral("v%1").arg(round));
+        ds.post();
+        EXPECT_EQ(first->scalar(QStringLiteral("select %1 from t_x").arg(column)).toString(), QStringLiteral("v%1").arg(round));
+    } // the connection of round 0 is freed before round 1 opens: its memory may be reused
+}
+
 TEST_F(DatasetDb, CalculatedColumnsFollowEveryReadAndChange)
 {
     auto ds = std::make_unique<Dataset>(&db(), QStringLiteral("T"));

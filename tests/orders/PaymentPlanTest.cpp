@@ -1,5 +1,6 @@
 #include "OrderFixture.h"
 #include "orders/PaymentPlan.h"
+#include "data/Format.h"
 
 using namespace qav;
 using namespace qav::test;
@@ -411,6 +412,64 @@ TEST_F(PaymentStateDb, InvoiceCheckBoxes)
     EXPECT_TRUE(rules->state.invoiceAllPayments);
     EXPECT_EQ(rules->state.invoiceFrom, QDate(2025, 2, 28));
     EXPECT_EQ(rules->state.invoiceTo, QDate(2025, 5, 1));
+}
+
+} // namespace
+
+namespace {
+
+// The planning step alone: dates in, payments out, no database.
+TEST(PaymentPlanning, OnePaymentPerDetailAndMonthTheLastTakingWhatRemains)
+{
+    using Date = PaymentPlan::PlacementDate;
+    auto at = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); };
+    struct Expected {
+        QDate data;
+        int days;
+        double suma, suman;
+        QString text;
+        bool managerSeries;
+    };
+    const struct {
+        const char* name;
+        std::vector<Date> dates;
+        double orderSum, orderDiscount;
+        bool otherManager;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"no dates: one zero-dated payment of the whole order", {}, 120.5, 3.25, true,
+         {{QDate(1899, 12, 30), 0, 120.5, 3.25, QString(), false}}},
+        {"two months of one detail: the second takes the rest, discounts rounded half up",
+         {{at(2024, 5, 6), 6.27, 15.0, 1, 2, 0, QStringLiteral("P1")},
+          {at(2024, 5, 9), 6.27, 15.0, 1, 2, 0, QStringLiteral("P1")},
+          {at(2024, 6, 3), 6.27, 15.0, 1, 2, 0, QStringLiteral("P1")}},
+         20.0, 3.0, false,
+         {{QDate(2024, 5, 6), 2, 12.54, 1.882, QStringLiteral("P1, ") + formatShortDate(QDate(2024, 5, 6)) + QStringLiteral(", 05.09"), false},
+          {QDate(2024, 6, 3), 1, 20.0 - 12.54, 3.0 - 1.882, QStringLiteral("P1, ") + formatShortDate(QDate(2024, 6, 3)), false}}},
+        {"two details in one month stay apart; a small discount becomes 0; another manager's series",
+         {{at(2024, 5, 6), 10.0, 0.5, 1, 2, 1, QVariant()}, {at(2024, 5, 7), 8.0, std::nullopt, 7, 2, 1, QVariant()}},
+         30.0, 0.05, true,
+         {{QDate(2024, 5, 6), 1, 10.0, 0.0, QStringLiteral(", ") + formatShortDate(QDate(2024, 5, 6)), true},
+          {QDate(2024, 5, 7), 1, 20.0, 0.0, QStringLiteral(", ") + formatShortDate(QDate(2024, 5, 7)), false}}},
+        {"an empty price counts 0 and gives no discount",
+         {{at(2024, 1, 2), std::nullopt, 10.0, 1, 2, 0, QVariant()}, {at(2024, 1, 3), 5.0, 10.0, 2, 2, 0, QVariant()}},
+         5.0, 0.5, false,
+         {{QDate(2024, 1, 2), 1, 0.0, 0.0, QStringLiteral(", ") + formatShortDate(QDate(2024, 1, 2)), false},
+          {QDate(2024, 1, 3), 1, 5.0, 0.5, QStringLiteral(", ") + formatShortDate(QDate(2024, 1, 3)), false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plan = PaymentPlan::plan(c.dates, c.orderSum, c.orderDiscount, c.otherManager);
+        ASSERT_EQ(plan.size(), c.expected.size());
+        for (size_t i = 0; i < plan.size(); ++i) {
+            EXPECT_EQ(plan[i].data.date(), c.expected[i].data) << i;
+            EXPECT_EQ(plan[i].days, c.expected[i].days) << i;
+            EXPECT_NEAR(plan[i].suma, c.expected[i].suma, 1e-9) << i;
+            EXPECT_NEAR(plan[i].suman, c.expected[i].suman, 1e-9) << i;
+            EXPECT_EQ(plan[i].text, c.expected[i].text) << i;
+            EXPECT_EQ(plan[i].managerSeries, c.expected[i].managerSeries) << i;
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "data/Dialogs.h"
 #include "data/Settings.h"
 #include "documents/Scanner.h"
+#include "ui/windows/BusyCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,14 +22,6 @@ namespace qav {
 
 namespace {
 const QString kSection = QStringLiteral("fmScan");
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 QSlider* slider(int lo, int hi, QWidget* parent)
 {

@@ -5,6 +5,7 @@
 #include "data/TDM.h"
 #include "documents/OpenAttachedDocuments.h"
 #include "documents/windows/TfmPolisasScan.h"
+#include "ui/windows/BusyCursor.h"
 
 #include <QAction>
 #include <algorithm>
@@ -25,14 +26,6 @@ namespace qav {
 
 namespace {
 const QString kSection = QStringLiteral("Priedai");
-
-void busyCursor(bool on)
-{
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
 } // namespace
 
 // Renames in place: the typed name stays pending on the row (as an edit of the list)
@@ -78,7 +71,7 @@ TfmPriedai::TfmPriedai(Database& db, Dialogs& dialogs, QWidget* parent)
 {
     setObjectName(QStringLiteral("Priedai"));
     setWindowTitle(QStringLiteral("Papildomi dokumentai"));
-    m_logic.setBusy = busyCursor;
+    m_logic.setBusy = waitCursorHook();
 
     auto* scanBox = new QGroupBox(QStringLiteral(" Skenavimas "), this);
     m_scan = new QPushButton(QStringLiteral("Skenu&oti dokumentą"), scanBox);

@@ -31,11 +31,6 @@ namespace qav {
 
 namespace {
 const QString kSection = QStringLiteral("Detale");
-
-bool hasRow(const Dataset& ds)
-{
-    return ds.isOpen() && (ds.recNo() >= 0 || ds.isEditing());
-}
 } // namespace
 
 TfmDetale::TfmDetale(OrderRules& rules, DetailWindowLogic& logic, OrderSeams& seams, QWidget* parent)

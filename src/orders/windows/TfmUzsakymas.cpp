@@ -1,4 +1,5 @@
 #include "orders/windows/TfmUzsakymas.h"
+#include "ui/windows/BusyCursor.h"
 #include "data/CurrentUser.h"
 #include "data/DatasetModel.h"
 #include "data/Dialogs.h"
@@ -58,13 +59,6 @@ QLabel* link(const QString& caption, QWidget* parent)
     auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(caption.toHtmlEscaped()), parent);
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     return l;
-}
-
-QLineEdit* readOnlyEdit(QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
 }
 
 void setMoneyFormats(Dataset& ds, const QStringList& columns, const QString& mask)
@@ -135,12 +129,7 @@ TfmUzsakymas::TfmUzsakymas(OrderRules& rules, OrderWindowLogic& logic, OrderSeam
     h.printOrder = [this] { if (m_seams.printOrder) m_seams.printOrder(); };
     h.issueClientInvoice = [this] { if (m_seams.issueClientInvoice) m_seams.issueClientInvoice(); };
     h.printMediaOrders = [this] { if (m_seams.printMediaOrders) m_seams.printMediaOrders(); };
-    h.setBusy = [](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    h.setBusy = waitCursorHook();
     resize(1100, 720);
 }
 

@@ -1,4 +1,5 @@
 #include "reference/windows/TfmMediaList.h"
+#include "ui/windows/BusyCursor.h"
 #include "data/Dialogs.h"
 #include "data/TDM.h"
 #include "reference/MediaRules.h"
@@ -23,12 +24,7 @@ void TfmMediaList::open(TDM& dm, Dialogs& dialogs, QWidget* parent)
 {
     MediaRules rules(dm, dialogs);
     rules.attach();
-    rules.setBusy = [](bool on) {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    rules.setBusy = waitCursorHook();
     rules.reopenForMediaList();
     TfmMediaList w(rules, parent);
     w.exec();

@@ -14,27 +14,10 @@ namespace {
 
 bool readNumber(const QVariant& v, double& out)
 {
-    if (v.isNull() || !v.isValid())
-        return false;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        out = v.toDouble();
-        return std::isfinite(out);
-    case QMetaType::QString: {
-        bool ok = false;
-        out = v.toString().toDouble(&ok);
-        return ok && std::isfinite(out);
-    }
-    default:
-        return false;
-    }
+    const std::optional<double> d = numberFromValue(v);
+    if (d)
+        out = *d;
+    return d.has_value();
 }
 
 } // namespace
