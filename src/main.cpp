@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/TDM.h"
 #include "exports/windows/ExportWindows.h"
+#include "documents/OpenAttachedDocuments.h"
 #include "orders/windows/OrderWindows.h"
 #include "reports/windows/TfmVykdymas.h"
 #include "app/LockPassword.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         if (qav::TfmUzsakymaiList* w = ordersList.createWindow(nullptr))
             mainForm.addChild(w, qav::MenuEntry::Orders);
     });
+    orders.seams.attachedDocuments = [](int kind, qint64 id) -> std::optional<int> { return qav::OpenAttachedDocuments(kind, id); };
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;
     splash->show();

@@ -30,6 +30,9 @@ public:
     // File choosers; empty when cancelled. filter like "PDF (*.pdf)".
     virtual QString openFile(const QString& caption, const QString& filter = {}, const QString& dir = {}) = 0;
     virtual QString saveFile(const QString& caption, const QString& filter = {}, const QString& suggested = {}) = 0;
+    // Opens a file with the program the desktop associates with it (no shell); false
+    // when no program took it.
+    virtual bool openWithProgram(const QString& path) = 0;
 };
 
 // The general error text shown when a handler lets a database error through.

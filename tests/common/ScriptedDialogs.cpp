@@ -93,6 +93,7 @@ void ScriptedDialogs::clear()
 {
     messages.clear();
     prompts.clear();
+    openedFiles.clear();
 }
 
 bool ScriptedDialogs::confirm(const QString& text)
@@ -131,9 +132,9 @@ QString ScriptedDialogs::openFile(const QString& caption, const QString&, const 
     return take(m_files, QString(), "open-file dialog", caption);
 }
 
-QString ScriptedDialogs::saveFile(const QString& caption, const QString&, const QString&)
+QString ScriptedDialogs::saveFile(const QString& caption, const QString&, const QString& suggested)
 {
-    prompts.push_back({QStringLiteral("save"), caption, {}});
+    prompts.push_back({QStringLiteral("save"), caption, suggested});
     return take(m_files, QString(), "save-file dialog", caption);
 }
 

@@ -24,7 +24,7 @@ public:
     struct Prompt {
         QString what; // "text", "password", "date", "open", "save"
         QString caption;
-        QString prompt;
+        QString prompt; // a save dialog: the suggested file name
     };
 
     // ---- script ----
@@ -39,6 +39,9 @@ public:
     // ---- what happened ----
     std::vector<Message> messages; // messages and confirmations, in order
     std::vector<Prompt> prompts;
+    // Files handed to openWithProgram(), and what it answers (true: a program took them).
+    QStringList openedFiles;
+    bool programOpens = true;
     // Texts of the recorded messages of one kind (all kinds when none is given).
     QStringList texts(std::optional<Kind> kind = std::nullopt) const;
     bool contains(Kind kind, const QString& text) const;
@@ -56,6 +59,11 @@ public:
     std::optional<QDate> askDate(const QString& caption, const QString& prompt, const QDate& initial = {}) override;
     QString openFile(const QString& caption, const QString& filter = {}, const QString& dir = {}) override;
     QString saveFile(const QString& caption, const QString& filter = {}, const QString& suggested = {}) override;
+    bool openWithProgram(const QString& path) override
+    {
+        openedFiles << path;
+        return programOpens;
+    }
 
 private:
     std::deque<bool> m_confirms;

@@ -1,5 +1,7 @@
 #include "app/windows/QtDialogs.h"
 #include "app/Version.h"
+#include <QDesktopServices>
+#include <QUrl>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
@@ -147,6 +149,11 @@ QString QtDialogs::openFile(const QString& caption, const QString& filter, const
 QString QtDialogs::saveFile(const QString& caption, const QString& filter, const QString& suggested)
 {
     return QFileDialog::getSaveFileName(parent(), caption, suggested, filter);
+}
+
+bool QtDialogs::openWithProgram(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace qav

@@ -22,6 +22,7 @@ public:
     std::optional<QDate> askDate(const QString& caption, const QString& prompt, const QDate& initial = {}) override;
     QString openFile(const QString& caption, const QString& filter = {}, const QString& dir = {}) override;
     QString saveFile(const QString& caption, const QString& filter = {}, const QString& suggested = {}) override;
+    bool openWithProgram(const QString& path) override;
 
     // Captions of the message boxes by kind.
     static QString caption(Kind kind);

@@ -10,7 +10,10 @@
 #include "data/Dialogs.h"
 #include "data/Settings.h"
 #include "data/TDM.h"
+#include "documents/OpenAttachedDocuments.h"
+#include "documents/windows/TfmPriedai.h"
 #include "reference/windows/ReferenceWindows.h"
+#include "reference/windows/TfmKliento_Korta.h"
 #include "reference/windows/TfmMediaList.h"
 #include "reference/windows/TfmSkelbikai.h"
 #include <QAction>
@@ -173,6 +176,9 @@ void TMainForm::installHandlers()
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
     installReferenceWindows({m_dm, m_dialogs, this, [this](MenuEntry e, std::function<void()> f) { setHandler(e, std::move(f)); },
                              [this](QWidget* w) { addChild(w); }});
+    TfmPriedai::install(m_dm, m_dialogs, this);
+    setHandler(MenuEntry::CompanyDocuments, [] { OpenAttachedDocuments(10, 1); });
+    setClientDocumentsOpener([](qint64 clientId, QWidget*) { OpenAttachedDocuments(2, clientId); });
     for (const MenuItemDef& d : MenuAccess::items())
         updateEnabled(d.entry);
 }
