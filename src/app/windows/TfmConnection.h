@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -30,6 +31,7 @@ public:
     QLineEdit* databaseEdit() const { return m_database; }
     QLineEdit* userEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_password; }
+    QLabel* problemLabel() const { return m_problem; }
 
 public slots:
     void TestBtnClick();
@@ -37,6 +39,9 @@ public slots:
 
 private:
     void load(const QString& current);
+    void setFileText(const QString& path);
+    // The form field left empty, as a message; empty when every needed field is filled.
+    QString missingField() const;
     void chooseFile();
     void backendChanged();
 
@@ -52,6 +57,8 @@ private:
     QLineEdit* m_user;
     QLineEdit* m_password;
     QCheckBox* m_remember;
+    QLabel* m_problem;
+    QString m_createFile; // the new file the user agreed to create
 };
 
 // The start-up's prompt shown as TfmConnection.
