@@ -1,7 +1,7 @@
 // qav-admin: the administrator's command line (no windows).
 #include "admin/AdminTool.h"
 #include "app/Version.h"
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 #include <termios.h>
@@ -39,7 +39,11 @@ void toStderr(const QString& text)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The demonstration's invoices are laid out with fonts, which need a GUI application;
+    // a server has no display, so Qt's offscreen platform stands in unless one is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     // The same settings store as the program: the stored connection is the default.
     QCoreApplication::setOrganizationName(qav::Version::maker());
     QCoreApplication::setApplicationName(QStringLiteral("QAV"));

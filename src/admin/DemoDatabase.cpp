@@ -183,8 +183,12 @@ public:
     {
         const CurrentUserInfo saved = CurrentUser();
         try {
+            // One outer transaction: the program's own transactions nest in it, the
+            // demonstration is there whole or not at all, and SQLite syncs once.
+            Transaction tx(m_db);
             reference();
             orders();
+            tx.commit();
         } catch (...) {
             CurrentUser() = saved;
             throw;

@@ -1,4 +1,8 @@
+#include "admin/DemoDatabase.h"
 #include "app/windows/TfmConnection.h"
+#include "data/Database.h"
+#include <QFile>
+#include <QFileInfo>
 #include "common/ScriptedDialogs.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +87,42 @@ TEST(ConnectionWindow, ANewFileIsCreatedOnlyOnTheUsersWord)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(d.request().create);
     EXPECT_EQ(d.request().text, QStringLiteral("Driver=SQLite;Database=") + path);
+}
+
+} // namespace
+
+} // namespace qav::test
+
+namespace qav::test {
+
+namespace {
+
+TEST(ConnectionWindow, TheDemonstrationIsMadeOnceInAFileOfItsOwn)
+{
+    const QString path = DemoDatabase::defaultPath();
+    QFile::remove(path);
+    ASSERT_NE(QFileInfo(path).absoluteFilePath(), QFileInfo(StartUp::defaultSqlitePath()).absoluteFilePath()) << "never the user's working database";
+    ScriptedDialogs dialogs;
+    TfmConnection d(dialogs, StartUp::defaultConnectionText());
+    d.demoChoice()->setChecked(true);
+    d.accept();
+    ASSERT_EQ(d.result(), QDialog::Accepted) << dialogs.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.messages.empty());
+    const ConnectionRequest r = d.request();
+    EXPECT_EQ(r.text, QStringLiteral("Driver=SQLite;Database=") + path);
+    EXPECT_FALSE(r.create);
+    {
+        std::unique_ptr<Database> db = StartUp::open(r);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM uzsakymas")).toInt(), DemoDatabase::Options().orders);
+    }
+    // Chosen again, the same file is opened as it is; the dialog shows the choice.
+    const QDateTime made = QFileInfo(path).lastModified();
+    TfmConnection again(dialogs, r.text);
+    EXPECT_TRUE(again.demoChoice()->isChecked());
+    again.accept();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(QFileInfo(path).lastModified(), made);
+    QFile::remove(path);
 }
 
 } // namespace

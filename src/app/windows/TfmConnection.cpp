@@ -1,4 +1,5 @@
 #include "app/windows/TfmConnection.h"
+#include "admin/DemoDatabase.h"
 #include "app/ConnectionFailure.h"
 #include "data/PgPassFile.h"
 #include "data/Database.h"
@@ -32,9 +33,12 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
 
     m_sqlite = new QRadioButton(QStringLiteral("Duomenų bazė šiame kompiuteryje (SQLite failas)"), this);
     m_server = new QRadioButton(QStringLiteral("Duomenų bazė serveryje (PostgreSQL)"), this);
+    m_demo = new QRadioButton(QStringLiteral("Demonstracinė duomenų bazė"), this);
+    m_demo->setObjectName(QStringLiteral("demo"));
     auto* group = new QButtonGroup(this);
     group->addButton(m_sqlite);
     group->addButton(m_server);
+    group->addButton(m_demo);
 
     // SQLite page
     auto* filePage = new QWidget(this);
@@ -72,9 +76,24 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     serverForm->addRow(QStringLiteral("Slaptažodis:"), m_password);
     serverForm->addRow(QString(), m_remember);
 
+    // Demonstration page
+    auto* demoPage = new QWidget(this);
+    auto* demoText = new QLabel(QStringLiteral("Pavyzdinė agentūros duomenų bazė susipažinti su programa: klientai, "
+                                               "užsakymai su įkainotomis detalėmis, mokėjimų grafikai ir išrašytos sąskaitos. "
+                                               "Ji laikoma atskirame faile\n%1\nir sukuriama pirmą kartą ją pasirinkus "
+                                               "(užtrunka keliolika sekundžių). Jūsų darbo duomenų bazė nekeičiama.")
+                                    .arg(QDir::toNativeSeparators(DemoDatabase::defaultPath())),
+                                demoPage);
+    demoText->setWordWrap(true);
+    demoText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* demoLayout = new QVBoxLayout(demoPage);
+    demoLayout->setContentsMargins(0, 0, 0, 0);
+    demoLayout->addWidget(demoText);
+
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(filePage);
     m_pages->addWidget(serverPage);
+    m_pages->addWidget(demoPage);
 
     auto* test = new QPushButton(QStringLiteral("Tikrinti"), this);
     test->setAutoDefault(false);
@@ -100,13 +119,15 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     layout->addWidget(m_problem);
     layout->addWidget(m_sqlite);
     layout->addWidget(m_server);
+    layout->addWidget(m_demo);
     layout->addSpacing(6);
     layout->addWidget(m_pages);
     layout->addStretch();
     layout->addLayout(buttons);
 
     setTabOrder(m_sqlite, m_server);
-    setTabOrder(m_server, m_file);
+    setTabOrder(m_server, m_demo);
+    setTabOrder(m_demo, m_file);
     setTabOrder(m_file, m_browse);
     setTabOrder(m_browse, m_host);
     setTabOrder(m_host, m_port);
@@ -119,6 +140,7 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     setTabOrder(ok, cancel);
 
     connect(m_sqlite, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
+    connect(m_demo, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
     connect(m_browse, &QPushButton::clicked, this, &TfmConnection::chooseFile);
     connect(test, &QPushButton::clicked, this, &TfmConnection::TestBtnClick);
     connect(ok, &QPushButton::clicked, this, &TfmConnection::accept);
@@ -151,7 +173,13 @@ void TfmConnection::load(const QString& current)
             cs.server = host.hasMatch() ? host.captured(1).trimmed() : QString();
         }
     }
-    if (cs.backend == Backend::SQLite) {
+    if (cs.backend == Backend::SQLite && !cs.database.isEmpty()
+        && QFileInfo(cs.database).absoluteFilePath() == QFileInfo(DemoDatabase::defaultPath()).absoluteFilePath()) {
+        setFileText(StartUp::defaultSqlitePath());
+        m_demo->setChecked(true);
+        m_host->setText(QStringLiteral("localhost"));
+        m_database->setText(QStringLiteral("qav"));
+    } else if (cs.backend == Backend::SQLite) {
         setFileText(cs.database);
         m_sqlite->setChecked(true);
         // what a server connection usually looks like
@@ -171,7 +199,7 @@ void TfmConnection::load(const QString& current)
 
 void TfmConnection::backendChanged()
 {
-    m_pages->setCurrentIndex(m_sqlite->isChecked() ? 0 : 1);
+    m_pages->setCurrentIndex(m_sqlite->isChecked() ? 0 : m_server->isChecked() ? 1 : 2);
 }
 
 void TfmConnection::setFileText(const QString& path)
@@ -207,6 +235,11 @@ void TfmConnection::chooseFile()
 ConnectionRequest TfmConnection::request() const
 {
     ConnectionString cs;
+    if (m_demo->isChecked()) {
+        cs.backend = Backend::SQLite;
+        cs.database = DemoDatabase::defaultPath();
+        return {cs.toString(), {}, false}; // made by accept(), never by the start-up
+    }
     if (m_sqlite->isChecked()) {
         cs.backend = Backend::SQLite;
         cs.database = QDir::fromNativeSeparators(m_file->text().trimmed());
@@ -234,7 +267,9 @@ void TfmConnection::TestBtnClick()
             m_dialogs.error(missing);
             return;
         }
-        if (cs.backend == Backend::SQLite && !QFileInfo::exists(cs.database)) {
+        if (m_demo->isChecked() && !QFileInfo::exists(cs.database)) {
+            note = QStringLiteral("Demonstracinė duomenų bazė bus sukurta paspaudus „Gerai“.");
+        } else if (cs.backend == Backend::SQLite && !QFileInfo::exists(cs.database)) {
             // Nothing is created by a test: only whether it could be.
             QDir folder = QFileInfo(cs.database).absoluteDir();
             while (!folder.exists() && folder.cdUp()) {
@@ -261,6 +296,8 @@ void TfmConnection::TestBtnClick()
 
 QString TfmConnection::missingField() const
 {
+    if (m_demo->isChecked())
+        return {};
     if (m_sqlite->isChecked()) {
         if (m_file->text().trimmed().isEmpty())
             return QStringLiteral("Nenurodytas duomenų bazės failas.");
@@ -278,6 +315,18 @@ void TfmConnection::accept()
     if (const QString missing = missingField(); !missing.isEmpty()) {
         m_dialogs.error(missing);
         return;
+    }
+    if (m_demo->isChecked() && !QFileInfo::exists(DemoDatabase::defaultPath())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            DemoDatabase::create(DemoDatabase::defaultPath());
+        } catch (const std::exception& e) {
+            QApplication::restoreOverrideCursor();
+            const ConnectionFailure f = ConnectionFailure::describe(e, request().text);
+            m_dialogs.errorDetails(QStringLiteral("Demonstracinės duomenų bazės sukurti nepavyko."), f.detail.isEmpty() ? f.sentence : f.detail);
+            return;
+        }
+        QApplication::restoreOverrideCursor();
     }
     if (m_sqlite->isChecked()) {
         // A new database only on the user's explicit word: a mistyped path or a shared

@@ -14,7 +14,8 @@ namespace qav {
 
 class Dialogs;
 
-// The connection dialog: the embedded SQLite file, or a PostgreSQL server.
+// The connection dialog: the embedded SQLite file, a PostgreSQL server, or the
+// demonstration database (a file of its own, made on first choice).
 class TfmConnection : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
 
     QRadioButton* sqliteChoice() const { return m_sqlite; }
     QRadioButton* serverChoice() const { return m_server; }
+    QRadioButton* demoChoice() const { return m_demo; }
     QLineEdit* fileEdit() const { return m_file; }
     QLineEdit* hostEdit() const { return m_host; }
     QSpinBox* portEdit() const { return m_port; }
@@ -48,6 +50,7 @@ private:
     Dialogs& m_dialogs;
     QRadioButton* m_sqlite;
     QRadioButton* m_server;
+    QRadioButton* m_demo;
     QStackedWidget* m_pages;
     QLineEdit* m_file;
     QPushButton* m_browse;
