@@ -89,6 +89,7 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     auto* demoLayout = new QVBoxLayout(demoPage);
     demoLayout->setContentsMargins(0, 0, 0, 0);
     demoLayout->addWidget(demoText);
+    demoLayout->addStretch();
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(filePage);
@@ -202,6 +203,20 @@ void TfmConnection::backendChanged()
     m_pages->setCurrentIndex(m_sqlite->isChecked() ? 0 : m_server->isChecked() ? 1 : 2);
 }
 
+namespace {
+// The folder itself when it exists, else its nearest existing parent.
+QString nearestFolder(QString dir)
+{
+    while (!QFileInfo(dir).isDir()) {
+        const QString up = QFileInfo(dir).absolutePath();
+        if (up == dir)
+            break;
+        dir = up;
+    }
+    return dir;
+}
+} // namespace
+
 void TfmConnection::setFileText(const QString& path)
 {
     m_file->setText(QDir::toNativeSeparators(path));
@@ -216,10 +231,7 @@ void TfmConnection::chooseFile()
     QFileInfo proposed(QDir::fromNativeSeparators(m_file->text().trimmed()));
     if (m_file->text().trimmed().isEmpty())
         proposed = QFileInfo(StartUp::defaultSqlitePath());
-    QDir folder = proposed.absoluteDir();
-    while (!folder.exists() && folder.cdUp()) {
-    }
-    QFileDialog d(this, QStringLiteral("Duomenų bazės failas: esamas arba naujas"), folder.absolutePath(),
+    QFileDialog d(this, QStringLiteral("Duomenų bazės failas: esamas arba naujas"), nearestFolder(proposed.absolutePath()),
                   QStringLiteral("SQLite duomenų bazė (*.db *.sqlite);;Visi failai (*)"));
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setOption(QFileDialog::DontConfirmOverwrite);
@@ -271,11 +283,9 @@ void TfmConnection::TestBtnClick()
             note = QStringLiteral("Demonstracinė duomenų bazė bus sukurta paspaudus „Gerai“.");
         } else if (cs.backend == Backend::SQLite && !QFileInfo::exists(cs.database)) {
             // Nothing is created by a test: only whether it could be.
-            QDir folder = QFileInfo(cs.database).absoluteDir();
-            while (!folder.exists() && folder.cdUp()) {
-            }
-            if (!QFileInfo(folder.absolutePath()).isWritable())
-                failure = QStringLiteral("Į aplanką %1 rašyti negalima.").arg(QDir::toNativeSeparators(folder.absolutePath()));
+            const QString folder = nearestFolder(QFileInfo(cs.database).absolutePath());
+            if (!QFileInfo(folder).isWritable())
+                failure = QStringLiteral("Į aplanką %1 rašyti negalima.").arg(QDir::toNativeSeparators(folder));
             else
                 note = QStringLiteral("Failo dar nėra: nauja duomenų bazė bus sukurta paspaudus „Gerai“.");
         } else {
