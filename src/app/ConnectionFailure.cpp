@@ -67,7 +67,7 @@ ConnectionFailure ConnectionFailure::describe(const std::exception& e, const QSt
     } else if (has("database \"") && has("does not exist")) {
         f.kind = Kind::NoSuchDatabase;
         f.sentence = QStringLiteral("Serveryje %1 nėra duomenų bazės „%2“. Patikrinkite jos pavadinimą arba paprašykite "
-                                    "administratoriaus ją sukurti (qav-admin init).")
+                                    "administratoriaus ją sukurti ir paruošti (createdb, tada qav-admin init).")
                          .arg(where, cs.database);
     } else if (has("could not connect") || has("connection refused") || has("could not translate host name")
                || has("timeout expired") || has("no connection to the server") || has("server closed the connection")

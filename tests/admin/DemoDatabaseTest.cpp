@@ -8,6 +8,7 @@
 #include "data/TDM.h"
 #include "orders/OrderRules.h"
 #include "orders/Pricing.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qav::test {
@@ -97,6 +98,51 @@ TEST_F(DemoDatabaseDb, HoldsWhatANewcomerOpensAndChecksClean)
     for (const DemoDatabase::DemoUser& u : DemoDatabase::users()) {
         ScriptedDialogs dialogs;
         EXPECT_EQ(Login::check(base(), dialogs, u.login, u.password).outcome, Login::Outcome::LoggedIn) << u.login.toStdString();
+    }
+}
+
+TEST_F(DemoDatabaseDb, CheckFindsEachFaultPlantedInIt)
+{
+    auto detail = base().query(QStringLiteral("SELECT id, uid, parodymu_sk FROM udetale WHERE detales_tipas <> 55 ORDER BY id"));
+    const qint64 d = detail->value(0, 0).toLongLong(), o = detail->value(0, 1).toLongLong();
+    const int days = detail->value(0, 2).toInt();
+    auto order = base().query(QStringLiteral("SELECT u.id, u.numeris, u.suma FROM uzsakymas u WHERE EXISTS (SELECT 1 FROM imokos i WHERE i.uid = u.id) ORDER BY u.id"));
+    const qint64 paidOrder = order->value(0, 0).toLongLong();
+    const int counter = count("SELECT sask_nr FROM db_info");
+    struct Case {
+        const char* what;
+        std::function<QStringList()> plant;
+    };
+    const Case cases[] = {
+        {"a date count off", [&] {
+             base().exec(QStringLiteral("UPDATE udetale SET parodymu_sk = parodymu_sk + 1 WHERE id = :d"), {{"d", d}});
+             return QStringList{QStringLiteral("Detalė %1 (užsakymas %2): dienų skaičius %3, o datų %4.").arg(d).arg(o).arg(days + 1).arg(days)};
+         }},
+        {"payments off the order's amount", [&] {
+             base().exec(QStringLiteral("UPDATE uzsakymas SET suma = suma + 1 WHERE id = :o"), {{"o", paidOrder}});
+             return QStringList{QStringLiteral("Užsakymas %1 (Nr. %2): įmokų suma %3, o užsakymo suma %4.")
+                                    .arg(paidOrder)
+                                    .arg(order->value(0, 1).toString(), QString::number(order->value(0, 2).toDouble(), 'f', 2),
+                                         QString::number(order->value(0, 2).toDouble() + 1, 'f', 2))};
+         }},
+        {"a counter set forward by hand", [&] {
+             base().exec(QStringLiteral("UPDATE db_info SET sask_nr = sask_nr + 2"));
+             return QStringList{QStringLiteral("Sąskaitų numeracijoje tarpas: numeriai %1–%2 nepanaudoti.").arg(counter).arg(counter + 1)};
+         }},
+        {"a detail deleted without its dates", [&] {
+             base().exec(QStringLiteral("DELETE FROM udetale WHERE id = :d"), {{"d", d}});
+             QStringList lines;
+             auto dates = base().query(QStringLiteral("SELECT id FROM udatos WHERE did = :d ORDER BY id"), {{"d", d}});
+             for (int r = 0; r < dates->rowCount(); ++r)
+                 lines << QStringLiteral("Data %1 be detalės (detalė %2 nerasta).").arg(dates->value(r, 0).toLongLong()).arg(d);
+             return lines;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transaction tx(base()); // a copy of the demonstration: rolled back after each case
+        const QStringList expected = c.plant();
+        EXPECT_EQ(IntegrityCheck::run(base()), expected);
     }
 }
 

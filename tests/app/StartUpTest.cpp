@@ -192,7 +192,7 @@ TEST(ConnectionFailure, DriverTextsBecomeSentences)
                         "pasiekiamas iš šio kompiuterio (tinklas, serverio adresas ir prievadas), arba kreipkitės į administratorių.")},
         {QStringLiteral("FATAL:  database \"qav\" does not exist\nQPSQL: Unable to connect"), K::NoSuchDatabase,
          QStringLiteral("Serveryje db.agentura.lt:5433 nėra duomenų bazės „qav“. Patikrinkite jos pavadinimą arba paprašykite "
-                        "administratoriaus ją sukurti (qav-admin init).")},
+                        "administratoriaus ją sukurti ir paruošti (createdb, tada qav-admin init).")},
         {QStringLiteral("SSL SYSCALL error: EOF detected"), K::Other,
          QStringLiteral("Nepavyko prisijungti prie duomenų bazės ona@db.agentura.lt:5433/qav. Patikrinkite prisijungimo duomenis "
                         "arba kreipkitės į administratorių.")},
