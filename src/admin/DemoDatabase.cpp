@@ -8,6 +8,7 @@
 #include "data/Error.h"
 #include "data/Schema.h"
 #include "data/TDM.h"
+#include "invoicing/ListInvoices.h"
 #include "invoicing/OrderInvoice.h"
 #include "orders/OrderRules.h"
 #include "orders/OrderSteps.h"
@@ -414,20 +415,60 @@ private:
         Pricing pricing(m_dm, dialogs);
         for (int i = 0; i < days.size(); ++i) {
             const bool showcase = i == showcaseAt;
-            order(rules, pricing, dialogs, days[i], showcase);
+            // the order before the showcase is a partner's: its monthly invoice is in the VAT log
+            order(rules, pricing, dialogs, days[i], showcase, i + 1 == showcaseAt);
             if (m_o.progressEvery > 0 && m_o.progress && (i + 1) % m_o.progressEvery == 0)
                 m_o.progress(i + 1);
         }
+        partnerInvoices(dialogs, rules);
         rules.detach();
         m_dm.closeAll(); // the data module as it was given: nothing left open on the demo's rows
     }
 
-    void order(OrderRules& rules, Pricing& pricing, DemoDialogs& dialogs, const QDate& day, bool showcase)
+    // Each partner gets one invoice a month for its clients' orders, issued from the
+    // orders list as the agency does: numbered, written to the VAT invoice log and marked
+    // on the orders.
+    void partnerInvoices(DemoDialogs& dialogs, OrderRules& rules)
+    {
+        const Manager& admin = m_managers.first();
+        CurrentUser() = CurrentUserInfo{admin.userId, admin.level, admin.name, admin.position, admin.series, int(m_tariffs.first().outlet)};
+        ListInvoices invoices(m_db, dialogs, [](const report::Report&) { return PreviewOutcome::Closed; });
+        const QDate thisMonth(m_o.today.year(), m_o.today.month(), 1);
+        for (QDate month = thisMonth.addMonths(-18); month < thisMonth; month = month.addMonths(1)) {
+            const QDate last = month.addMonths(1).addDays(-1);
+            for (qint64 partner : m_partners) {
+                const qint64 orders = m_db.scalar(QStringLiteral("SELECT count(*) FROM uzsakymas WHERE partnerisid = :p AND data >= :d1 AND data <= :d2"),
+                                                  {{QStringLiteral("p"), partner}, {QStringLiteral("d1"), midnight(month)}, {QStringLiteral("d2"), midnight(last)}})
+                                          .toLongLong();
+                if (orders == 0)
+                    continue;
+                ListInvoiceInput in;
+                in.criteria.partnerId = partner;
+                in.criteria.interval = true;
+                in.criteria.from = month;
+                in.criteria.to = last;
+                in.page.date = std::min(last.addDays(3), m_o.today);
+                in.page.paymentMethod = 1;
+                in.lastFilter = BuildOrderListFilter(in.criteria, CurrentUser(), m_db.like());
+                const IssueOutcome issued = invoices.SaskaitaPartneriuiClick(in);
+                dialogs.check(QStringLiteral("partnerio %1 sąskaita už %2").arg(partner).arg(month.toString(QStringLiteral("yyyy-MM"))));
+                if (issued == IssueOutcome::Issued)
+                    ++m_summary.invoices;
+            }
+        }
+        // The marked orders' payment state, as opening each order refreshes it.
+        auto marked = m_db.query(QStringLiteral("SELECT id FROM uzsakymas WHERE partnerisid > 0 AND saskaita IS NOT NULL ORDER BY id"));
+        for (int r = 0; r < marked->rowCount(); ++r)
+            rules.ReloadOrder(marked->value(r, 0).toLongLong());
+        dialogs.check(QStringLiteral("partnerių užsakymų būsena"));
+    }
+
+    void order(OrderRules& rules, Pricing& pricing, DemoDialogs& dialogs, const QDate& day, bool showcase, bool partnerOrder)
     {
         const Manager& m = m_managers[pick(m_managers.size())];
         CurrentUser() = CurrentUserInfo{m.userId, m.level, m.name, m.position, m.series, int(m_tariffs.first().outlet)};
-        const Client& client = m_clients[showcase ? 0 : pick(m_clients.size())];
-        const qint64 partner = !showcase && !client.cashOnly && chance(15) ? m_partners[pick(m_partners.size())] : 0;
+        const Client& client = m_clients[showcase ? 0 : partnerOrder ? 1 : pick(m_clients.size())];
+        const qint64 partner = !showcase && !client.cashOnly && (chance(15) || partnerOrder) ? m_partners[pick(m_partners.size())] : 0;
 
         qint64 orderId = 0;
         {

@@ -50,6 +50,21 @@ QStringList snapshot(Database& db)
     return out;
 }
 
+// Equal snapshots, or the rows that differ, readable.
+::testing::AssertionResult sameRows(const QStringList& a, const QStringList& b)
+{
+    if (a == b)
+        return ::testing::AssertionSuccess();
+    auto out = ::testing::AssertionFailure() << a.size() << " rows vs " << b.size();
+    int shown = 0;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()) && shown < 8; ++i)
+        if (a.value(i) != b.value(i)) {
+            out << "\n  " << a.value(i).toStdString() << "\n≠ " << b.value(i).toStdString();
+            ++shown;
+        }
+    return out;
+}
+
 class DemoDatabaseDb : public DbTest {
 protected:
     void SetUp() override
@@ -78,7 +93,12 @@ TEST_F(DemoDatabaseDb, HoldsWhatANewcomerOpensAndChecksClean)
     EXPECT_EQ(count("SELECT count(*) FROM uzsakymas"), 14);
     EXPECT_EQ(count("SELECT count(*) FROM udetale"), summary.details);
     EXPECT_EQ(count("SELECT count(*) FROM imokos"), summary.payments);
-    EXPECT_EQ(count("SELECT count(DISTINCT saskaita) FROM imokos WHERE saskaita IS NOT NULL"), summary.invoices);
+    // client invoices stamp the payments; partner invoices go to the VAT invoice log
+    EXPECT_EQ(count("SELECT count(DISTINCT saskaita) FROM imokos WHERE saskaita IS NOT NULL") + count("SELECT count(*) FROM pvm_logas"),
+              summary.invoices);
+    EXPECT_GE(count("SELECT count(*) FROM pvm_logas"), 1) << "a partner's monthly invoice";
+    EXPECT_EQ(count("SELECT count(*) FROM uzsakymas WHERE partnerisid > 0 AND data < '2026-06-01' AND saskaita IS NULL"), 0)
+        << "every partner order of a finished month is marked with its invoice";
     EXPECT_GE(summary.invoices, 1);
     EXPECT_EQ(count("SELECT count(*) FROM klientai WHERE tarpininkas = 0"), 30);
     EXPECT_EQ(count("SELECT count(DISTINCT lygis) FROM darbuotojai"), 4) << "every access level";
@@ -174,7 +194,7 @@ TEST_F(DemoDatabaseDb, AmountsAreWhatTheEngineGivesWhenRecalculated)
     CurrentUser() = CurrentUserInfo{};
     for (const ScriptedDialogs::Message& m : dialogs.messages)
         EXPECT_EQ(m.kind, Dialogs::Kind::Confirm) << m.text.toStdString();
-    EXPECT_EQ(snapshot(base()), before);
+    EXPECT_TRUE(sameRows(snapshot(base()), before));
 }
 
 TEST_F(DemoDatabaseDb, SameSeedGivesTheSameRows)
@@ -191,7 +211,7 @@ TEST_F(DemoDatabaseDb, SameSeedGivesTheSameRows)
     const QStringList b = snapshot(other.db());
     other.setDatabase(nullptr);
     EXPECT_GT(a.size(), 100);
-    EXPECT_EQ(a, b);
+    EXPECT_TRUE(sameRows(a, b));
 }
 
 } // namespace
