@@ -1,146 +1,65 @@
-// Fills a database with an agency's years of work, for the benchmarks.
-// Usage: qav_datagen [--orders N] <sqlite file | connection text>
-// Volumes scale with --orders (default 200 000): 3 details an order, 5 dates a
-// detail, 4.5 payments an order, one client per 10 orders.
+// Fills a new database with an agency's work for the benchmarks: the demonstration
+// database's generator (orders priced by the order engine, payment plans, invoices),
+// only bigger. One generator serves both.
+// Usage: qav_datagen [--orders N] [--seed N] <new sqlite file | connection text of an empty database>
+#include "admin/DemoDatabase.h"
 #include "data/Database.h"
 #include "data/Schema.h"
-#include <QCoreApplication>
+#include "data/TDM.h"
 #include <QElapsedTimer>
-#include <QRandomGenerator>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 
 using namespace qav;
 
-namespace {
-
-// Multi-row INSERT in batches, all in one transaction per table.
-class BatchInsert {
-public:
-    BatchInsert(Database& db, const QString& table, const QStringList& cols, int rowsPerBatch = 200)
-        : m_db(db), m_table(table), m_cols(cols), m_batch(rowsPerBatch) {}
-    ~BatchInsert() { flush(); }
-    void add(const QVariantList& values)
-    {
-        const int r = m_rows++;
-        QStringList marks;
-        for (int c = 0; c < m_cols.size(); ++c) {
-            const QString p = QStringLiteral("v%1_%2").arg(r).arg(c);
-            marks << QLatin1Char(':') + p;
-            m_params.insert(p, values.value(c));
-        }
-        m_values << QLatin1Char('(') + marks.join(u',') + QLatin1Char(')');
-        if (m_rows == m_batch)
-            flush();
-    }
-    void flush()
-    {
-        if (m_rows == 0)
-            return;
-        m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(m_table, m_cols.join(u','), m_values.join(u',')), m_params);
-        m_params.clear();
-        m_values.clear();
-        m_rows = 0;
-    }
-
-private:
-    Database& m_db;
-    QString m_table;
-    QStringList m_cols;
-    int m_batch;
-    int m_rows = 0;
-    Params m_params;
-    QStringList m_values;
-};
-
-const char* kNames[] = {"UAB Šiaurės žvaigždė", "Jonaitis", "AB Ąžuolynas", "Petraitienė", "UAB Žalgiris",
-                        "MB Čiurlionio spaustuvė", "Kazlauskas", "UAB Ėglė", "IĮ Įvairūs darbai", "VšĮ Ūkis"};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    int orders = 200000;
+    // The invoices are laid out with fonts: a GUI application, offscreen without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    DemoDatabase::Options options;
+    options.orders = 200000;
     QString target;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--orders" && i + 1 < args.size())
-            orders = args[++i].toInt();
+            options.orders = args[++i].toInt();
+        else if (args[i] == u"--seed" && i + 1 < args.size())
+            options.seed = args[++i].toUInt();
         else
             target = args[i];
     }
-    if (target.isEmpty() || orders <= 0) {
-        std::fprintf(stderr, "usage: qav_datagen [--orders N] <sqlite file | connection text>\n");
+    if (target.isEmpty() || options.orders <= 0) {
+        std::fprintf(stderr, "usage: qav_datagen [--orders N] [--seed N] <new sqlite file | connection text>\n");
         return 2;
     }
-    const ConnectionString cs = target.contains(u'=') ? ConnectionString::parse(target)
-                                                      : ConnectionString::parse(QStringLiteral("Driver=SQLite;Database=") + target);
-    auto db = Database::open(cs);
-    Schema::instance().ensure(*db);
-    QRandomGenerator rng(20241001);
     QElapsedTimer timer;
     timer.start();
-    const int clients = std::max(10, orders / 10);
-    const int employees = 50, outlets = 40;
-    const QDate start(2015, 1, 1);
-
-    Transaction tx(*db);
-    {
-        BatchInsert ins(*db, QStringLiteral("darbuotojai"), {"loginas", "vardas", "pavarde", "aktyvus", "lygis", "serija"});
-        for (int i = 1; i <= employees; ++i)
-            ins.add({QStringLiteral("user%1").arg(i), QStringLiteral("Vardenis%1").arg(i), QStringLiteral("Pavardenis%1").arg(i), 1, i % 4, QStringLiteral("JP")});
-    }
-    {
-        BatchInsert ins(*db, QStringLiteral("skelbikai"), {"pavadinimas", "numeris"});
-        for (int i = 1; i <= outlets; ++i)
-            ins.add({QStringLiteral("Laikraštis „Žinios %1“").arg(i), 1});
-    }
-    {
-        BatchInsert ins(*db, QStringLiteral("klientai"),
-                        {"pavadinimas", "kodas", "tipas", "aktyvus", "tarpininkas", "priklausoid", "adresas", "miestas", "salis", "nuolaida", "sutartis_kredito_suma"});
-        for (int i = 1; i <= clients; ++i)
-            ins.add({QStringLiteral("%1 %2").arg(QString::fromUtf8(kNames[i % 10])).arg(i), QString::number(100000000 + i), i % 2, 1,
-                     i % 50 == 0 ? 1 : 0, 1 + i % employees, QStringLiteral("Gedimino pr. %1").arg(i % 200), QStringLiteral("Vilnius"),
-                     QStringLiteral("Lietuva"), double(i % 5), 1000.0});
-    }
-    std::fprintf(stderr, "reference data: %lld ms\n", timer.elapsed());
-    int detailId = 0;
-    {
-        BatchInsert uz(*db, QStringLiteral("uzsakymas"),
-                       {"numeris", "klientasid", "darbuotojasid", "registratoriusid", "data", "statusas", "busena", "suma", "suma_total", "mok_budas",
-                        "partnerisid", "Sumoketa", "pastabos", "kvitas", "saskaita", "serija", "locked", "barteris", "saskaita_isspausdinta",
-                        "nuolaidaLT", "mokesciaiLT", "komisasLT"});
-        BatchInsert det(*db, QStringLiteral("udetale"),
-                        {"uid", "skelbikasid", "detales_tipas", "parodymu_sk", "zsk", "skelbimas", "plotis", "aukstis", "suma", "komisas", "nuolaida", "mokesciai", "uzs_nr"});
-        BatchInsert dat(*db, QStringLiteral("udatos"), {"did", "data", "statusas", "kaina", "nuolaidap", "mokesciaip"}, 400);
-        BatchInsert imo(*db, QStringLiteral("imokos"), {"uid", "data", "suma", "suman", "mok_budas", "sumoketa", "detid", "detales_tipas", "sid", "dienu_sk"}, 300);
-        for (int o = 1; o <= orders; ++o) {
-            const QDate d = start.addDays(rng.bounded(3650));
-            const double sum = double(rng.bounded(100000)) / 100.0;
-            // one order in 40 deleted, one in 30 barter, one in 10 locked; invoices on about two in three
-            const bool invoiced = o % 3 != 0;
-            uz.add({QString::number(o), 1 + rng.bounded(clients), 1 + rng.bounded(employees), 1 + rng.bounded(employees), d,
-                    o % 40 == 0 ? 9 : 0, o % 5 == 0 ? 0 : 1, sum, sum * 1.21, 1, o % 20 == 0 ? 50 : 0, rng.bounded(3),
-                    o % 7 == 0 ? QStringLiteral("Skubus užsakymas") : QVariant(), QStringLiteral("KV%1").arg(o),
-                    invoiced ? QVariant(o) : QVariant(), invoiced ? QVariant(QStringLiteral("JP")) : QVariant(), o % 10 == 0 ? 1 : 0,
-                    o % 30 == 0 ? 1 : 0, invoiced ? 2 : rng.bounded(2), sum * 0.05, sum * 0.95 * 0.21, sum * 0.15});
-            for (int k = 0; k < 3; ++k) {
-                ++detailId;
-                const int outlet = 1 + rng.bounded(outlets);
-                det.add({o, outlet, k % 3, 5, 13, QStringLiteral("Parduodu butą Vilniuje, 2 kambariai, tel. 8612345%1").arg(detailId % 100, 2, 10, QLatin1Char('0')),
-                         5.0, 10.0, sum / 3, 15.0, 5.0, 0.0, detailId});
-                for (int n = 0; n < 5; ++n)
-                    dat.add({detailId, d.addDays(7 * n), 0, 2.6, 5.0, 0.0});
+    options.progressEvery = 5000;
+    options.progress = [&timer](int done) { std::fprintf(stderr, "%d orders, %lld ms\n", done, timer.elapsed()); };
+    try {
+        DemoDatabase::Summary s;
+        if (!target.contains(u'=')) {
+            s = DemoDatabase::create(QFileInfo(target).absoluteFilePath(), options);
+        } else {
+            std::unique_ptr<Database> db = Database::open(ConnectionString::parse(target));
+            if (!Schema::isEmpty(*db)) {
+                std::fprintf(stderr, "the database is not empty\n");
+                return 2;
             }
-            const int payments = (o % 2 == 0) ? 5 : 4; // 4.5 on average
-            for (int p = 0; p < payments; ++p)
-                imo.add({o, d.addMonths(p), sum / payments, sum / payments * 1.21, 1, p == 0 ? 1 : 0, detailId - 2 + p % 3, p % 3, 1 + o % outlets, 30});
-            if (o % 20000 == 0)
-                std::fprintf(stderr, "%d orders, %lld ms\n", o, timer.elapsed());
+            Schema::instance().create(*db);
+            TDM dm;
+            dm.setDatabase(std::move(db));
+            s = DemoDatabase::fill(dm, options);
+            dm.setDatabase(nullptr);
         }
+        std::fprintf(stderr, "done: %d orders, %d details, %d payments, %d invoices in %lld ms\n", s.orders, s.details,
+                     s.payments, s.invoices, timer.elapsed());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     }
-    tx.commit();
-    std::fprintf(stderr, "done: %d orders, %d details, %d dates, about %d payments in %lld ms\n", orders, detailId, detailId * 5,
-                 orders * 9 / 2, timer.elapsed());
     return 0;
 }

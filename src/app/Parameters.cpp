@@ -20,8 +20,25 @@ void onShow(Dataset& info)
     info.post();
 }
 
+QString invoiceDigitsError(const Dataset& info)
+{
+    const QString field = QStringLiteral("sask_sud_sk");
+    if (info.isEmpty())
+        return {};
+    const QVariant v = info.value(field);
+    bool ok = false;
+    const int digits = v.isNull() ? 0 : v.toString().trimmed().toInt(&ok);
+    if (ok && digits >= 4 && digits <= 8)
+        return {};
+    return QStringLiteral("Sąskaitos numerį gali sudaryti nuo 4 iki 8 skaitmenų (įvesta: %1). "
+                          "Laukelyje „Numerius sudaro skaitmenų“ įveskite skaičių nuo 4 iki 8.")
+        .arg(v.isNull() || v.toString().trimmed().isEmpty() ? QStringLiteral("nieko") : v.toString().trimmed());
+}
+
 void save(Dataset& info)
 {
+    if (const QString error = invoiceDigitsError(info); !error.isEmpty())
+        throw ConfigError(error);
     info.post();
     try {
         info.close();

@@ -15,7 +15,12 @@ namespace Parameters {
 // Window shown: opens the row if needed; an empty `i1` becomes 0 and is saved.
 void onShow(Dataset& info);
 
-// "Įrašyti": saves the row, then closes and re-opens it so every window sees the
+// The digit count of invoice numbers (sask_sud_sk) an invoice is printed with must be 4
+// to 8; anything else would print invoices without a number. The message for the
+// current value, empty when it is fine.
+QString invoiceDigitsError(const Dataset& info);
+// "Įrašyti": refuses a digit count outside 4 to 8 (ConfigError, the row stays in
+// editing), then saves the row, then closes and re-opens it so every window sees the
 // stored values. A failed save throws (the row stays in editing); a failure to re-open
 // afterwards is ignored.
 void save(Dataset& info);

@@ -1,5 +1,6 @@
 #include "app/ProgramUpdate.h"
 #include "app/UpdateVerifier.h"
+#include "app/Version.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
 #include "data/Settings.h"
@@ -104,10 +105,25 @@ QString ProgramUpdate::helpPath() const
     return QFileInfo(m_program).absolutePath() + QLatin1Char('/') + kHelpName;
 }
 
+QString ProgramUpdate::noAddressText(bool help)
+{
+    return help ? QStringLiteral("Nuotolinės pagalbos programos atsisiuntimo adresas šiame kompiuteryje nenustatytas, todėl "
+                                 "pagalbos paleisti negalima. Kreipkitės į savo sistemos administratorių arba programos "
+                                 "tiekėją (%1).").arg(Version::maker())
+                : QStringLiteral("Programos atnaujinimų adresas šiame kompiuteryje nenustatytas, todėl atnaujinti programos "
+                                 "negalima. Kreipkitės į savo sistemos administratorių arba programos tiekėją (%1).")
+                      .arg(Version::maker());
+}
+
+bool ProgramUpdate::canUpdate()
+{
+    return !programUrl().trimmed().isEmpty();
+}
+
 QByteArray ProgramUpdate::fetchVerified(const QString& url, const Downloader::Progress& progress) const
 {
     if (url.trimmed().isEmpty())
-        throw ConfigError(QStringLiteral("Nenurodytas atsisiuntimo adresas (nustatymų raktas „Update“)."));
+        throw ConfigError(noAddressText(false));
     const QUrl address(url.trimmed());
     const QByteArray body = m_downloader.get(address, progress);
     QUrl sigAddress = address;
@@ -119,6 +135,8 @@ QByteArray ProgramUpdate::fetchVerified(const QString& url, const Downloader::Pr
 
 bool ProgramUpdate::updateProgram()
 {
+    if (!canUpdate())
+        throw ConfigError(noAddressText(false));
     // Nothing on disk changes until the new program is here and its signature holds.
     const QByteArray program = fetchVerified(programUrl(), onProgress);
 
@@ -150,6 +168,8 @@ void ProgramUpdate::remoteHelp()
 {
     const QString path = helpPath();
     if (!QFileInfo::exists(path)) {
+        if (helpUrl().trimmed().isEmpty())
+            throw ConfigError(noAddressText(true));
         const QByteArray helper = fetchVerified(helpUrl(), {});
         writeExecutable(path, helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                           | QFileDevice::ReadOther | QFileDevice::ExeGroup | QFileDevice::ExeOther);

@@ -36,6 +36,11 @@ public:
     static QString programUrl();
     static QString helpUrl();
     static void setUrls(const QString& programUrl, const QString& helpUrl);
+    // A program address is configured on this computer.
+    static bool canUpdate();
+    // What the user is told when the program's (or the help program's) address is not
+    // configured: in plain words, and whom to ask.
+    static QString noAddressText(bool help);
 
     // The running program's file; the application's own unless set.
     void setProgramPath(const QString& path) { m_program = path; }

@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "app/ConnectionFailure.h"
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
@@ -30,6 +31,24 @@ QString cancelledAfterFailureText()
     return QStringLiteral("Serverio jungimosi parametrai nenurodyti arba neteisingi. Programa neveiks ...");
 }
 
+QString missingFileText(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (!file.dir().exists())
+        return QStringLiteral("Duomenų bazės failas %1 nerastas: aplanko %2 nėra (gal neprijungtas bendras tinklo aplankas?). "
+                              "Prijunkite aplanką ir bandykite dar kartą arba prisijungimo lange pasirinkite kitą duomenų bazę.")
+            .arg(shown, QDir::toNativeSeparators(file.absolutePath()));
+    return QStringLiteral("Duomenų bazės failas %1 nerastas. Jei jis perkeltas ar pervadintas, prisijungimo lange nurodykite, "
+                          "kur jis yra; naujas failas sukuriamas tik tada, kai jį pasirenkate prisijungimo lange.")
+        .arg(shown);
+}
+
+QString passwordCaption()
+{
+    return QStringLiteral("Prisijungimas prie duomenų bazės");
+}
+
 QString defaultSqlitePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("qav.db"));
@@ -48,8 +67,12 @@ std::unique_ptr<Database> open(const ConnectionRequest& request)
     const ConnectionString cs = ConnectionString::parse(request.text);
     if (cs.backend == Backend::SQLite) {
         const QFileInfo file(cs.database);
-        if (!file.dir().exists() && !QDir().mkpath(file.absolutePath()))
-            throw DbError(QStringLiteral("Nepavyko sukurti katalogo %1.").arg(file.absolutePath()));
+        if (!file.exists()) {
+            if (!request.create)
+                throw MissingDatabaseError(missingFileText(cs.database));
+            if (!file.dir().exists() && !QDir().mkpath(file.absolutePath()))
+                throw DbError(QStringLiteral("Nepavyko sukurti katalogo %1.").arg(QDir::toNativeSeparators(file.absolutePath())));
+        }
     }
     std::unique_ptr<Database> db = Database::open(cs, request.password);
     Schema::instance().ensure(*db);
@@ -68,27 +91,32 @@ std::unique_ptr<Database> openConnection(Dialogs& dialogs, ConnectionPrompt& pro
         }
         request = *r;
     }
-    try {
-        std::unique_ptr<Database> db = open(request);
-        Settings::write(kGroup, kValue, request.text);
-        return db;
-    } catch (const DbError&) {
-    }
-
-    dialogs.info(noConnectionText());
-    std::optional<ConnectionRequest> r = prompt.ask(request.text);
-    if (!r) {
-        dialogs.info(cancelledAfterFailureText());
-        return nullptr;
-    }
-    try {
-        std::unique_ptr<Database> db = open(*r);
-        Settings::write(kGroup, kValue, r->text);
-        return db;
-    } catch (const DbError& e) {
-        // Without a connection no login can succeed: the program ends after the message.
-        dialogs.error(generalErrorText(e.text()));
-        return nullptr;
+    for (;;) {
+        try {
+            std::unique_ptr<Database> db = open(request);
+            Settings::write(kGroup, kValue, request.text);
+            return db;
+        } catch (const std::exception& e) {
+            const ConnectionFailure f = ConnectionFailure::describe(e, request.text);
+            bool retry = false;
+            if (f.askPassword()) {
+                // Only the password is missing or wrong: ask for it, not for a whole connection.
+                if (std::optional<QString> pw = dialogs.askPassword(passwordCaption(), f.sentence)) {
+                    request.password = *pw;
+                    retry = true;
+                }
+            } else {
+                dialogs.errorDetails(f.sentence, f.detail);
+            }
+            if (retry)
+                continue;
+        }
+        std::optional<ConnectionRequest> r = prompt.ask(request.text);
+        if (!r) {
+            dialogs.info(cancelledAfterFailureText());
+            return nullptr;
+        }
+        request = *r;
     }
 }
 

@@ -16,6 +16,12 @@ public:
     virtual void info(const QString& text) = 0;
     virtual void warning(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
+    // An error said in plain words, with the technical text (a driver's message) as a
+    // detail the user can expand; the detail is left out when empty.
+    virtual void errorDetails(const QString& text, const QString& details)
+    {
+        error(details.isEmpty() ? text : text + QStringLiteral("\n\nTechninė informacija: ") + details);
+    }
     // A message without an icon (the old ShowMessage).
     virtual void plain(const QString& text) = 0;
     // Yes/No question; true for Yes.

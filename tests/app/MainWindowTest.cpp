@@ -314,6 +314,27 @@ TEST_F(LoginDialogDb, FirstStartLogsInTheAdministratorWithEnter)
     EXPECT_EQ(CurrentUser().fullName, QStringLiteral("Admin Administratorius"));
 }
 
+TEST_F(LoginDialogDb, ACompanyNameOnTwoLinesGetsItsHeightAndTheFieldsKeepTheirs)
+{
+    TfmLogin shortName(*m_dm, m_dialogs);
+    shortName.show();
+    QCoreApplication::processEvents();
+    const int oneLine = shortName.height();
+
+    db().exec(QStringLiteral("UPDATE db_info SET pavadinimas = :p"),
+              {{"p", QStringLiteral("UAB „Šviesų ir garsų reklamos agentūra“ Vilniaus, Kauno ir Klaipėdos skyriai")}});
+    TfmLogin login(*m_dm, m_dialogs);
+    login.show();
+    QCoreApplication::processEvents();
+    auto* company = login.findChild<QLabel*>(QStringLiteral("company"));
+    ASSERT_TRUE(company->isVisible());
+    EXPECT_GE(company->height(), company->heightForWidth(company->width())) << "no line of the name is cut";
+    EXPECT_GT(company->heightForWidth(company->width()), company->fontMetrics().height() * 3 / 2) << "the name wraps";
+    EXPECT_GE(login.nameEdit()->height(), login.nameEdit()->sizeHint().height()) << "the fields are not squeezed";
+    EXPECT_GE(login.passwordEdit()->height(), login.passwordEdit()->sizeHint().height());
+    EXPECT_GT(login.height(), oneLine) << "the dialog grew for the second line";
+}
+
 TEST_F(LoginDialogDb, CancelAndCloseButtonEndWithTagZero)
 {
     for (bool viaCloseButton : {false, true}) {

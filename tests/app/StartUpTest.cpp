@@ -1,5 +1,8 @@
 #include "data/PgPassFile.h"
 #include "app/StartUp.h"
+#include "app/ConnectionFailure.h"
+#include "data/SchemaUpgrade.h"
+#include <QFileInfo>
 #include "common/ScriptedDialogs.h"
 #include "data/Database.h"
 #include "data/Error.h"
@@ -17,7 +20,7 @@ using Kind = Dialogs::Kind;
 
 class ScriptedPrompt : public ConnectionPrompt {
 public:
-    std::deque<std::optional<QString>> answers;
+    std::deque<std::optional<ConnectionRequest>> answers;
     QStringList asked; // the connection text the dialog was opened with
     std::optional<ConnectionRequest> ask(const QString& current) override
     {
@@ -26,11 +29,9 @@ public:
             ADD_FAILURE() << "unexpected connection dialog";
             return std::nullopt;
         }
-        std::optional<QString> a = answers.front();
+        std::optional<ConnectionRequest> a = answers.front();
         answers.pop_front();
-        if (!a)
-            return std::nullopt;
-        return ConnectionRequest{*a, {}};
+        return a;
     }
 };
 
@@ -39,18 +40,37 @@ QString storedText()
     return Settings::read(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"));
 }
 
+QString sqlite(const QString& path)
+{
+    return QStringLiteral("Driver=SQLite;Database=") + path;
+}
+
 TEST(StartUpConnection, FailurePathsAndMessages)
 {
     QTemporaryDir dir;
-    const QString good = QStringLiteral("Driver=SQLite;Database=%1").arg(dir.filePath(QStringLiteral("naujas/qav.db")));
-    const QString bad = QStringLiteral("Driver=SQLite;Database=/proc/qav-nera/qav.db"); // cannot be created
+    const QString existingPath = dir.filePath(QStringLiteral("esama.db"));
+    const QString existing = sqlite(existingPath);
+    StartUp::open({existing, {}, true}); // a database made earlier
+    const QString newPath = dir.filePath(QStringLiteral("naujas/qav.db"));
+    const QString unmountedPath = dir.filePath(QStringLiteral("tinklas/qav.db")); // its folder is absent
+    const QString movedPath = dir.filePath(QStringLiteral("perkeltas.db"));       // its folder exists
+    const QString notDbPath = dir.filePath(QStringLiteral("ne-db.db"));
+    {
+        QFile f(notDbPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QString unreadable = QStringLiteral("Driver=SQLite;Databse=%1").arg(existingPath);
     const QString none = StartUp::noConnectionText();
-    const std::optional<QString> cancel;
+    const std::optional<ConnectionRequest> cancel;
+    const ConnectionRequest chooseNew{sqlite(newPath), {}, true};
+    const ConnectionRequest chooseExisting{existing, {}, false};
+    const ScriptedDialogs::Message gaveUp{Kind::Info, StartUp::cancelledAfterFailureText()};
 
     struct Case {
         const char* what;
         QString stored;
-        std::vector<std::optional<QString>> answers;
+        std::vector<std::optional<ConnectionRequest>> answers;
         QStringList asked; // texts the dialog opened with
         std::vector<ScriptedDialogs::Message> messages;
         bool opened;
@@ -59,13 +79,27 @@ TEST(StartUpConnection, FailurePathsAndMessages)
     const Case cases[] = {
         {"nothing stored, cancelled", {}, {cancel}, {StartUp::defaultConnectionText()},
          {{Kind::Info, none}, {Kind::Info, StartUp::cancelledText()}}, false, {}},
-        {"nothing stored, a new file chosen", {}, {good}, {StartUp::defaultConnectionText()}, {{Kind::Info, none}}, true, good},
-        {"stored string works", good, {}, {}, {}, true, good},
-        {"stored string fails, cancelled", bad, {cancel}, {bad},
-         {{Kind::Info, none}, {Kind::Info, StartUp::cancelledAfterFailureText()}}, false, bad},
-        {"stored string fails, a working one given", bad, {good}, {bad}, {{Kind::Info, none}}, true, good},
-        {"a chosen string fails, asked again", {}, {bad, good}, {StartUp::defaultConnectionText(), bad},
-         {{Kind::Info, none}, {Kind::Info, none}}, true, good},
+        {"nothing stored, a new file chosen", {}, {chooseNew}, {StartUp::defaultConnectionText()}, {{Kind::Info, none}}, true,
+         sqlite(newPath)},
+        {"stored file opens", existing, {}, {}, {}, true, existing},
+        {"stored folder absent: told, dialog with the stored text, nothing created", sqlite(unmountedPath), {cancel},
+         {sqlite(unmountedPath)}, {{Kind::Error, StartUp::missingFileText(unmountedPath)}, gaveUp}, false, sqlite(unmountedPath)},
+        {"stored file absent, the existing one chosen", sqlite(movedPath), {chooseExisting}, {sqlite(movedPath)},
+         {{Kind::Error, StartUp::missingFileText(movedPath)}}, true, existing},
+        {"a new path typed without choosing to create it is refused again", {}, {ConnectionRequest{sqlite(movedPath), {}, false}, cancel},
+         {StartUp::defaultConnectionText(), sqlite(movedPath)},
+         {{Kind::Info, none}, {Kind::Error, StartUp::missingFileText(movedPath)}, gaveUp}, false, {}},
+        {"unreadable stored text is named and shown in the dialog", unreadable, {cancel}, {unreadable},
+         {{Kind::Error, QStringLiteral("Prisijungimo eilutė „%1“ netinkama: Nežinomas prisijungimo eilutės raktas: „Databse“. "
+                                       "Pataisykite ją prisijungimo lange.").arg(unreadable)},
+          gaveUp},
+         false, unreadable},
+        {"every failure lets the user try again", {}, {ConnectionRequest{QStringLiteral("Driver=Oracle;Database=x"), {}, false}, chooseExisting},
+         {StartUp::defaultConnectionText(), QStringLiteral("Driver=Oracle;Database=x")},
+         {{Kind::Info, none},
+          {Kind::Error, QStringLiteral("Prisijungimo eilutė „Driver=Oracle;Database=x“ netinkama: Nežinoma tvarkyklė: „Oracle“. "
+                                       "Pataisykite ją prisijungimo lange.")}},
+         true, existing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,28 +119,92 @@ TEST(StartUpConnection, FailurePathsAndMessages)
         if (db)
             EXPECT_TRUE(db->tableExists(QStringLiteral("darbuotojai"))) << "a new file gets the whole schema";
     }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tinklas")))) << "an absent folder is never created";
+    EXPECT_FALSE(QFileInfo::exists(movedPath)) << "a stored path is never created";
     Settings::remove(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"));
 }
 
-TEST(StartUpConnection, SecondFailureShowsTheDatabaseErrorAndEnds)
+TEST(StartUpConnection, NotADatabaseAndNewerDatabaseAreSaidInWords)
 {
-    Settings::write(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"), QStringLiteral("Driver=SQLite;Database=/proc/a/qav.db"));
-    ScriptedDialogs dialogs;
-    ScriptedPrompt prompt;
-    prompt.answers = {QStringLiteral("Driver=Oracle;Database=x")};
-    EXPECT_EQ(StartUp::openConnection(dialogs, prompt), nullptr);
-    ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[1].kind, Kind::Error);
-    QString parseError;
-    try {
-        ConnectionString::parse(QStringLiteral("Driver=Oracle;Database=x"));
-    } catch (const DbError& e) {
-        parseError = e.text();
+    QTemporaryDir dir;
+    const QString notDbPath = dir.filePath(QStringLiteral("ne-db.db"));
+    {
+        QFile f(notDbPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
     }
-    EXPECT_FALSE(parseError.isEmpty());
-    EXPECT_EQ(dialogs.messages[1].text, generalErrorText(parseError)) << "the database layer's own text";
-    EXPECT_EQ(storedText(), QStringLiteral("Driver=SQLite;Database=/proc/a/qav.db")) << "a failing string is not stored";
+    const QString newerPath = dir.filePath(QStringLiteral("naujesne.db"));
+    int newer = 0;
+    {
+        std::unique_ptr<Database> db = StartUp::open({sqlite(newerPath), {}, true});
+        newer = SchemaUpgrade::version(*db) + 1;
+        db->exec(QStringLiteral("UPDATE schema_version SET version = :v"), {{"v", newer}});
+    }
+    for (const QString& path : {notDbPath, newerPath}) {
+        SCOPED_TRACE(path.toStdString());
+        Settings::write(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"), sqlite(path));
+        ScriptedDialogs dialogs;
+        ScriptedPrompt prompt;
+        prompt.answers = {std::nullopt};
+        EXPECT_EQ(StartUp::openConnection(dialogs, prompt), nullptr);
+        ASSERT_EQ(dialogs.messages.size(), 2u);
+        EXPECT_EQ(dialogs.messages[0].kind, Kind::Error);
+        if (path == notDbPath) {
+            const QString sentence = QStringLiteral("Failas %1 nėra QAV duomenų bazė (tai ne SQLite duomenų bazė arba ji sugadinta). "
+                                                    "Pasirinkite kitą failą arba kreipkitės į administratorių.\n\nTechninė informacija: ")
+                                         .arg(path);
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(sentence)) << dialogs.messages[0].text.toStdString();
+            EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("file is not a database"))) << "the driver's text as the detail";
+        } else {
+            EXPECT_EQ(dialogs.messages[0].text,
+                      QStringLiteral("Duomenų bazės struktūra (versija %1) naujesnė, nei žino ši programa (versija %2). "
+                                     "Atnaujinkite programą šioje darbo vietoje: senesnė programa negali rašyti į naujesnę duomenų bazę.")
+                          .arg(newer)
+                          .arg(newer - 1));
+        }
+        EXPECT_EQ(prompt.asked, QStringList{sqlite(path)});
+    }
     Settings::remove(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"));
+}
+
+TEST(ConnectionFailure, DriverTextsBecomeSentences)
+{
+    const QString pg = QStringLiteral("Driver=PostgreSQL;Server=db.agentura.lt;Port=5433;Database=qav;User=ona");
+    using K = ConnectionFailure::Kind;
+    struct Case {
+        QString driverText;
+        K kind;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {QStringLiteral("connection to server at \"db.agentura.lt\" (10.0.0.5), port 5433 failed: FATAL:  password authentication failed for user \"ona\"\nQPSQL: Unable to connect"),
+         K::WrongPassword,
+         QStringLiteral("Serveris db.agentura.lt:5433 neįleido vartotojo „ona“: neteisingas vartotojo vardas arba slaptažodis. "
+                        "Patikrinkite juos ir bandykite dar kartą.")},
+        {QStringLiteral("fe_sendauth: no password supplied\nQPSQL: Unable to connect"), K::PasswordNeeded,
+         QStringLiteral("Serveris db.agentura.lt:5433 prašo vartotojo „ona“ slaptažodžio. Įveskite slaptažodį.")},
+        {QStringLiteral("no connection to the server\n"), K::ServerUnreachable,
+         QStringLiteral("Nepavyko susisiekti su duomenų bazės serveriu db.agentura.lt:5433. Patikrinkite, ar serveris veikia ir "
+                        "pasiekiamas iš šio kompiuterio (tinklas, serverio adresas ir prievadas), arba kreipkitės į administratorių.")},
+        {QStringLiteral("could not translate host name \"db.agentura.lt\" to address: Name or service not known\nQPSQL: Unable to connect"),
+         K::ServerUnreachable,
+         QStringLiteral("Nepavyko susisiekti su duomenų bazės serveriu db.agentura.lt:5433. Patikrinkite, ar serveris veikia ir "
+                        "pasiekiamas iš šio kompiuterio (tinklas, serverio adresas ir prievadas), arba kreipkitės į administratorių.")},
+        {QStringLiteral("FATAL:  database \"qav\" does not exist\nQPSQL: Unable to connect"), K::NoSuchDatabase,
+         QStringLiteral("Serveryje db.agentura.lt:5433 nėra duomenų bazės „qav“. Patikrinkite jos pavadinimą arba paprašykite "
+                        "administratoriaus ją sukurti ir paruošti (createdb, tada qav-admin init).")},
+        {QStringLiteral("SSL SYSCALL error: EOF detected"), K::Other,
+         QStringLiteral("Nepavyko prisijungti prie duomenų bazės ona@db.agentura.lt:5433/qav. Patikrinkite prisijungimo duomenis "
+                        "arba kreipkitės į administratorių.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driverText.toStdString());
+        const ConnectionFailure f = ConnectionFailure::describe(DbError(c.driverText), pg);
+        EXPECT_EQ(f.kind, c.kind);
+        EXPECT_EQ(f.sentence, c.sentence);
+        EXPECT_EQ(f.detail, c.driverText.trimmed());
+        EXPECT_EQ(f.askPassword(), c.kind == K::WrongPassword || c.kind == K::PasswordNeeded);
+    }
 }
 
 TEST(PgPassFile, ReplacesItsLineEscapesAndKeepsTheFilePrivate)

@@ -212,3 +212,44 @@ TEST_F(ParametersDb, ALogoIsStoredOnlyWhenThePictureLoads)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParametersDb, InvoiceDigitCountOnlyFourToEightIsSaved)
+{
+    const QString hint = QStringLiteral(" Laukelyje „Numerius sudaro skaitmenų“ įveskite skaičių nuo 4 iki 8.");
+    const QString intro = QStringLiteral("Sąskaitos numerį gali sudaryti nuo 4 iki 8 skaitmenų (įvesta: %1).");
+    struct Case {
+        QVariant typed;
+        QString error; // empty: saved
+    };
+    const Case cases[] = {
+        {3, intro.arg(3) + hint}, {4, {}}, {8, {}}, {9, intro.arg(9) + hint}, {12, intro.arg(12) + hint},
+        {0, intro.arg(0) + hint}, {QVariant(), intro.arg(QStringLiteral("nieko")) + hint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toString().toStdString());
+        db().exec(QStringLiteral("update db_info set sask_sud_sk = 6"));
+        info->close();
+        info->open();
+        info->edit();
+        info->setValue(QStringLiteral("sask_sud_sk"), c.typed);
+        EXPECT_EQ(Parameters::invoiceDigitsError(*info), c.error);
+        if (c.error.isEmpty()) {
+            Parameters::save(*info);
+            EXPECT_EQ(column(QStringLiteral("sask_sud_sk")).toInt(), c.typed.toInt());
+            continue;
+        }
+        try {
+            Parameters::save(*info);
+            ADD_FAILURE() << "saved";
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
+        EXPECT_TRUE(info->isEditing()) << "the row stays in editing to be corrected";
+        EXPECT_EQ(column(QStringLiteral("sask_sud_sk")).toInt(), 6) << "nothing written";
+        info->cancel();
+    }
+}
+
+} // namespace

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sodium.h>
+#include <tuple>
 
 using namespace qav;
 using qav::test::ScriptedDialogs;
@@ -199,6 +201,36 @@ TEST_F(ProgramUpdateTest, AnUnverifiedHelpProgramIsNeitherKeptNorStarted)
     EXPECT_THROW(update.remoteHelp(), DbError);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("bin/pagalba"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProgramUpdateTest, WithoutAnAddressTheUserIsToldWhomToAskAndNothingChanges)
+{
+    ProgramUpdate::setUrls(QString(), QString());
+    const QString program = QStringLiteral("Programos atnaujinimų adresas šiame kompiuteryje nenustatytas, todėl atnaujinti "
+                                           "programos negalima. Kreipkitės į savo sistemos administratorių arba programos "
+                                           "tiekėją (Dorvel Software).");
+    const QString help = QStringLiteral("Nuotolinės pagalbos programos atsisiuntimo adresas šiame kompiuteryje nenustatytas, "
+                                        "todėl pagalbos paleisti negalima. Kreipkitės į savo sistemos administratorių arba "
+                                        "programos tiekėją (Dorvel Software).");
+    EXPECT_FALSE(ProgramUpdate::canUpdate());
+    EXPECT_EQ(ProgramUpdate::noAddressText(false), program);
+    EXPECT_EQ(ProgramUpdate::noAddressText(true), help);
+    for (const auto& [what, call, text] : {std::tuple<const char*, std::function<void()>, QString>{"update", [&] { update.updateProgram(); }, program},
+                                           {"help", [&] { update.remoteHelp(); }, help}}) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(e.text(), text);
+        }
+    }
+    EXPECT_EQ(binFiles(), QStringList({"qav=old program"}));
+    EXPECT_TRUE(started.isEmpty());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "app/windows/ApplicationSetup.h"
 #include "app/Version.h"
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace qav {
 
@@ -13,6 +15,14 @@ void setUpApplication()
     // No display name: the platform would append it to every window title, and the
     // titles (the main window's above all) are shown exactly as set.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own texts (file dialogs, standard buttons) in Lithuanian: Debian's
+    // qt6-translations-l10n, installed by scripts/setup. Without it they stay English.
+    auto* qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QLocale(QLocale::Lithuanian, QLocale::Lithuania), QStringLiteral("qt"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
 }
 
 } // namespace qav

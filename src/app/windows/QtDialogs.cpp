@@ -71,6 +71,16 @@ void QtDialogs::show(Kind kind, const QString& text)
 void QtDialogs::info(const QString& text) { show(Kind::Info, text); }
 void QtDialogs::warning(const QString& text) { show(Kind::Warning, text); }
 void QtDialogs::error(const QString& text) { show(Kind::Error, text); }
+
+void QtDialogs::errorDetails(const QString& text, const QString& details)
+{
+    QMessageBox box(QMessageBox::Critical, caption(Kind::Error), displayText(text), QMessageBox::Ok, parent());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Gerai"));
+    if (!details.isEmpty())
+        box.setDetailedText(displayText(details)); // Qt's "Show Details..." button, translated with Qt's texts
+    box.exec();
+}
 void QtDialogs::plain(const QString& text) { show(Kind::Plain, text); }
 
 bool QtDialogs::confirm(const QString& text)

@@ -14,6 +14,7 @@ public:
     void info(const QString& text) override;
     void warning(const QString& text) override;
     void error(const QString& text) override;
+    void errorDetails(const QString& text, const QString& details) override;
     void plain(const QString& text) override;
     bool confirm(const QString& text) override;
     bool confirmWith(Kind icon, const QString& text) override;

@@ -2,6 +2,7 @@
 #include "app/Holidays.h"
 #include "app/MainStart.h"
 #include "app/ProgramUpdate.h"
+#include <QFileInfo>
 #include "app/Version.h"
 #include "app/windows/TfmAbout.h"
 #include "app/windows/TfmRecovery.h"
@@ -357,8 +358,17 @@ void TMainForm::closeEvent(QCloseEvent* e)
 void TMainForm::updateProgram()
 {
     ProgramUpdate update(m_dialogs);
+    if (!ProgramUpdate::canUpdate()) {
+        m_dialogs.info(ProgramUpdate::noAddressText(false));
+        return;
+    }
     m_progress->setValue(0);
     setProgressVisible(true);
+    // Hidden again however the update ends: no empty bar is left on the tool bar.
+    struct HideProgress {
+        TMainForm* form;
+        ~HideProgress() { form->setProgressVisible(false); }
+    } hide{this};
     update.onProgress = [this](qint64 done, qint64 total) {
         if (total > 0) {
             m_progress->setMaximum(int(qMin<qint64>(total, INT_MAX)));
@@ -378,6 +388,10 @@ void TMainForm::setProgressVisible(bool on)
 void TMainForm::remoteHelp()
 {
     ProgramUpdate help(m_dialogs);
+    if (ProgramUpdate::helpUrl().trimmed().isEmpty() && !QFileInfo::exists(help.helpPath())) {
+        m_dialogs.info(ProgramUpdate::noAddressText(true));
+        return;
+    }
     help.remoteHelp();
 }
 

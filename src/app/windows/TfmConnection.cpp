@@ -1,4 +1,6 @@
 #include "app/windows/TfmConnection.h"
+#include "admin/DemoDatabase.h"
+#include "app/ConnectionFailure.h"
 #include "data/PgPassFile.h"
 #include "data/Database.h"
 #include "data/Dialogs.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -30,9 +33,12 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
 
     m_sqlite = new QRadioButton(QStringLiteral("Duomenų bazė šiame kompiuteryje (SQLite failas)"), this);
     m_server = new QRadioButton(QStringLiteral("Duomenų bazė serveryje (PostgreSQL)"), this);
+    m_demo = new QRadioButton(QStringLiteral("Demonstracinė duomenų bazė"), this);
+    m_demo->setObjectName(QStringLiteral("demo"));
     auto* group = new QButtonGroup(this);
     group->addButton(m_sqlite);
     group->addButton(m_server);
+    group->addButton(m_demo);
 
     // SQLite page
     auto* filePage = new QWidget(this);
@@ -45,7 +51,7 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     auto* fileForm = new QFormLayout(filePage);
     fileForm->setContentsMargins(0, 0, 0, 0);
     fileForm->addRow(QStringLiteral("Failas:"), fileRow);
-    auto* note = new QLabel(QStringLiteral("Naujame faile duomenų bazė sukuriama automatiškai."), filePage);
+    auto* note = new QLabel(QStringLiteral("Jei failo nėra, paklausiama, ar sukurti naują duomenų bazę."), filePage);
     note->setWordWrap(true);
     fileForm->addRow(QString(), note);
 
@@ -70,9 +76,25 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     serverForm->addRow(QStringLiteral("Slaptažodis:"), m_password);
     serverForm->addRow(QString(), m_remember);
 
+    // Demonstration page
+    auto* demoPage = new QWidget(this);
+    auto* demoText = new QLabel(QStringLiteral("Pavyzdinė agentūros duomenų bazė susipažinti su programa: klientai, "
+                                               "užsakymai su įkainotomis detalėmis, mokėjimų grafikai ir išrašytos sąskaitos. "
+                                               "Ji laikoma atskirame faile\n%1\nir sukuriama pirmą kartą ją pasirinkus "
+                                               "(užtrunka keliolika sekundžių). Jūsų darbo duomenų bazė nekeičiama.")
+                                    .arg(QDir::toNativeSeparators(DemoDatabase::defaultPath())),
+                                demoPage);
+    demoText->setWordWrap(true);
+    demoText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* demoLayout = new QVBoxLayout(demoPage);
+    demoLayout->setContentsMargins(0, 0, 0, 0);
+    demoLayout->addWidget(demoText);
+    demoLayout->addStretch();
+
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(filePage);
     m_pages->addWidget(serverPage);
+    m_pages->addWidget(demoPage);
 
     auto* test = new QPushButton(QStringLiteral("Tikrinti"), this);
     test->setAutoDefault(false);
@@ -87,16 +109,26 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
 
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setWordWrap(true);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_problem->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_problem->hide();
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_problem);
     layout->addWidget(m_sqlite);
     layout->addWidget(m_server);
+    layout->addWidget(m_demo);
     layout->addSpacing(6);
     layout->addWidget(m_pages);
     layout->addStretch();
     layout->addLayout(buttons);
 
     setTabOrder(m_sqlite, m_server);
-    setTabOrder(m_server, m_file);
+    setTabOrder(m_server, m_demo);
+    setTabOrder(m_demo, m_file);
     setTabOrder(m_file, m_browse);
     setTabOrder(m_browse, m_host);
     setTabOrder(m_host, m_port);
@@ -109,13 +141,14 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     setTabOrder(ok, cancel);
 
     connect(m_sqlite, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
+    connect(m_demo, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
     connect(m_browse, &QPushButton::clicked, this, &TfmConnection::chooseFile);
     connect(test, &QPushButton::clicked, this, &TfmConnection::TestBtnClick);
     connect(ok, &QPushButton::clicked, this, &TfmConnection::accept);
     connect(cancel, &QPushButton::clicked, this, &TfmConnection::reject);
 
     load(current);
-    setMinimumWidth(520);
+    setMinimumWidth(620);
 }
 
 void TfmConnection::load(const QString& current)
@@ -123,11 +156,32 @@ void TfmConnection::load(const QString& current)
     ConnectionString cs;
     try {
         cs = ConnectionString::parse(current);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // Shown as it is stored, with what is wrong with it, rather than replaced by the
+        // default file: the user sees what to mend.
+        m_problem->setText(QStringLiteral("Išsaugota prisijungimo eilutė netinkama: %1\nEilutė: %2").arg(e.text(), current.trimmed()));
+        m_problem->show();
         cs = ConnectionString::parse(StartUp::defaultConnectionText());
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("(?:^|;)\\s*database\\s*=([^;]*)"), QRegularExpression::CaseInsensitiveOption)
+                  .match(current);
+        cs.database = m.hasMatch() ? m.captured(1).trimmed() : QString();
+        if (current.contains(QStringLiteral("postgres"), Qt::CaseInsensitive)) {
+            cs.backend = Backend::PostgreSQL;
+            const QRegularExpressionMatch host
+                = QRegularExpression(QStringLiteral("(?:^|;)\\s*(?:server|host)\\s*=([^;]*)"), QRegularExpression::CaseInsensitiveOption)
+                      .match(current);
+            cs.server = host.hasMatch() ? host.captured(1).trimmed() : QString();
+        }
     }
-    if (cs.backend == Backend::SQLite) {
-        m_file->setText(QDir::toNativeSeparators(cs.database));
+    if (cs.backend == Backend::SQLite && !cs.database.isEmpty()
+        && QFileInfo(cs.database).absoluteFilePath() == QFileInfo(DemoDatabase::defaultPath()).absoluteFilePath()) {
+        setFileText(StartUp::defaultSqlitePath());
+        m_demo->setChecked(true);
+        m_host->setText(QStringLiteral("localhost"));
+        m_database->setText(QStringLiteral("qav"));
+    } else if (cs.backend == Backend::SQLite) {
+        setFileText(cs.database);
         m_sqlite->setChecked(true);
         // what a server connection usually looks like
         m_host->setText(QStringLiteral("localhost"));
@@ -139,32 +193,70 @@ void TfmConnection::load(const QString& current)
         m_user->setText(cs.user);
         m_server->setChecked(true);
         if (m_file->text().isEmpty())
-            m_file->setText(QDir::toNativeSeparators(StartUp::defaultSqlitePath()));
+            setFileText(StartUp::defaultSqlitePath());
     }
     backendChanged();
 }
 
 void TfmConnection::backendChanged()
 {
-    m_pages->setCurrentIndex(m_sqlite->isChecked() ? 0 : 1);
+    m_pages->setCurrentIndex(m_sqlite->isChecked() ? 0 : m_server->isChecked() ? 1 : 2);
+}
+
+namespace {
+// The folder itself when it exists, else its nearest existing parent.
+QString nearestFolder(QString dir)
+{
+    while (!QFileInfo(dir).isDir()) {
+        const QString up = QFileInfo(dir).absolutePath();
+        if (up == dir)
+            break;
+        dir = up;
+    }
+    return dir;
+}
+} // namespace
+
+void TfmConnection::setFileText(const QString& path)
+{
+    m_file->setText(QDir::toNativeSeparators(path));
+    m_file->setCursorPosition(0); // the start of the path, not its end
+    m_file->setToolTip(m_file->text());
 }
 
 void TfmConnection::chooseFile()
 {
-    const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Duomenų bazės failas"), m_file->text(),
-                                                   QStringLiteral("SQLite duomenų bazė (*.db *.sqlite);;Visi failai (*)"),
-                                                   nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!f.isEmpty())
-        m_file->setText(QDir::toNativeSeparators(f));
+    // Open or create: an existing file is chosen, a new name makes a new database.
+    // Starts in the folder of the proposed file (or the nearest one that exists).
+    QFileInfo proposed(QDir::fromNativeSeparators(m_file->text().trimmed()));
+    if (m_file->text().trimmed().isEmpty())
+        proposed = QFileInfo(StartUp::defaultSqlitePath());
+    QFileDialog d(this, QStringLiteral("Duomenų bazės failas: esamas arba naujas"), nearestFolder(proposed.absolutePath()),
+                  QStringLiteral("SQLite duomenų bazė (*.db *.sqlite);;Visi failai (*)"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setOption(QFileDialog::DontConfirmOverwrite);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Pasirinkti"));
+    d.setLabelText(QFileDialog::Reject, QStringLiteral("Atšaukti"));
+    d.selectFile(proposed.fileName());
+    if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+        setFileText(d.selectedFiles().constFirst());
 }
 
 ConnectionRequest TfmConnection::request() const
 {
     ConnectionString cs;
+    if (m_demo->isChecked()) {
+        cs.backend = Backend::SQLite;
+        cs.database = DemoDatabase::defaultPath();
+        return {cs.toString(), {}, false}; // made by accept(), never by the start-up
+    }
     if (m_sqlite->isChecked()) {
         cs.backend = Backend::SQLite;
         cs.database = QDir::fromNativeSeparators(m_file->text().trimmed());
-        return {cs.toString(), {}};
+        const bool create = !cs.database.isEmpty() && cs.database == m_createFile && !QFileInfo::exists(cs.database);
+        return {cs.toString(), {}, create};
     }
     cs.backend = Backend::PostgreSQL;
     cs.server = m_host->text().trimmed();
@@ -178,28 +270,85 @@ void TfmConnection::TestBtnClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString failure;
+    QString note;
     try {
         const ConnectionRequest r = request();
         const ConnectionString cs = ConnectionString::parse(r.text);
-        if (cs.backend == Backend::SQLite && !QFileInfo::exists(cs.database)) {
-            const QFileInfo file(cs.database);
-            if (!QDir().mkpath(file.absolutePath()) || !QFileInfo(file.absolutePath()).isWritable())
-                failure = QStringLiteral("Į katalogą %1 rašyti negalima.").arg(QDir::toNativeSeparators(file.absolutePath()));
+        if (const QString missing = missingField(); !missing.isEmpty()) {
+            QApplication::restoreOverrideCursor();
+            m_dialogs.error(missing);
+            return;
+        }
+        if (m_demo->isChecked() && !QFileInfo::exists(cs.database)) {
+            note = QStringLiteral("Demonstracinė duomenų bazė bus sukurta paspaudus „Gerai“.");
+        } else if (cs.backend == Backend::SQLite && !QFileInfo::exists(cs.database)) {
+            // Nothing is created by a test: only whether it could be.
+            const QString folder = nearestFolder(QFileInfo(cs.database).absolutePath());
+            if (!QFileInfo(folder).isWritable())
+                failure = QStringLiteral("Į aplanką %1 rašyti negalima.").arg(QDir::toNativeSeparators(folder));
+            else
+                note = QStringLiteral("Failo dar nėra: nauja duomenų bazė bus sukurta paspaudus „Gerai“.");
         } else {
             Database::open(cs, r.password);
         }
-    } catch (const DbError& e) {
-        failure = e.text();
+    } catch (const std::exception& e) {
+        const ConnectionFailure f = ConnectionFailure::describe(e, request().text);
+        QApplication::restoreOverrideCursor();
+        m_dialogs.errorDetails(QStringLiteral("Prisijungti nepavyko. ") + f.sentence, f.detail);
+        return;
     }
     QApplication::restoreOverrideCursor();
     if (failure.isEmpty())
-        m_dialogs.info(QStringLiteral("Prisijungti pavyko."));
+        m_dialogs.info(note.isEmpty() ? QStringLiteral("Prisijungti pavyko.") : note);
     else
-        m_dialogs.error(QStringLiteral("Prisijungti nepavyko.\n") + failure);
+        m_dialogs.error(QStringLiteral("Prisijungti nepavyko. ") + failure);
+}
+
+QString TfmConnection::missingField() const
+{
+    if (m_demo->isChecked())
+        return {};
+    if (m_sqlite->isChecked()) {
+        if (m_file->text().trimmed().isEmpty())
+            return QStringLiteral("Nenurodytas duomenų bazės failas.");
+        return {};
+    }
+    if (m_host->text().trimmed().isEmpty())
+        return QStringLiteral("Nenurodytas serveris.");
+    if (m_database->text().trimmed().isEmpty())
+        return QStringLiteral("Nenurodyta duomenų bazė.");
+    return {};
 }
 
 void TfmConnection::accept()
 {
+    if (const QString missing = missingField(); !missing.isEmpty()) {
+        m_dialogs.error(missing);
+        return;
+    }
+    if (m_demo->isChecked() && !QFileInfo::exists(DemoDatabase::defaultPath())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            DemoDatabase::create(DemoDatabase::defaultPath());
+        } catch (const std::exception& e) {
+            QApplication::restoreOverrideCursor();
+            const ConnectionFailure f = ConnectionFailure::describe(e, request().text);
+            m_dialogs.errorDetails(QStringLiteral("Demonstracinės duomenų bazės sukurti nepavyko."), f.detail.isEmpty() ? f.sentence : f.detail);
+            return;
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (m_sqlite->isChecked()) {
+        // A new database only on the user's explicit word: a mistyped path or a shared
+        // folder not mounted must not become an empty database.
+        const QString path = QDir::fromNativeSeparators(m_file->text().trimmed());
+        if (!QFileInfo::exists(path)) {
+            if (!m_dialogs.confirm(QStringLiteral("Failo %1 nėra. Sukurti naują tuščią QAV duomenų bazę?")
+                                       .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))))
+                return;
+            m_createFile = path;
+        }
+    }
     const ConnectionRequest r = request();
     try {
         const ConnectionString cs = ConnectionString::parse(r.text);

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -13,7 +14,8 @@ namespace qav {
 
 class Dialogs;
 
-// The connection dialog: the embedded SQLite file, or a PostgreSQL server.
+// The connection dialog: the embedded SQLite file, a PostgreSQL server, or the
+// demonstration database (a file of its own, made on first choice).
 class TfmConnection : public QDialog {
     Q_OBJECT
 public:
@@ -24,12 +26,14 @@ public:
 
     QRadioButton* sqliteChoice() const { return m_sqlite; }
     QRadioButton* serverChoice() const { return m_server; }
+    QRadioButton* demoChoice() const { return m_demo; }
     QLineEdit* fileEdit() const { return m_file; }
     QLineEdit* hostEdit() const { return m_host; }
     QSpinBox* portEdit() const { return m_port; }
     QLineEdit* databaseEdit() const { return m_database; }
     QLineEdit* userEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_password; }
+    QLabel* problemLabel() const { return m_problem; }
 
 public slots:
     void TestBtnClick();
@@ -37,12 +41,16 @@ public slots:
 
 private:
     void load(const QString& current);
+    void setFileText(const QString& path);
+    // The form field left empty, as a message; empty when every needed field is filled.
+    QString missingField() const;
     void chooseFile();
     void backendChanged();
 
     Dialogs& m_dialogs;
     QRadioButton* m_sqlite;
     QRadioButton* m_server;
+    QRadioButton* m_demo;
     QStackedWidget* m_pages;
     QLineEdit* m_file;
     QPushButton* m_browse;
@@ -52,6 +60,8 @@ private:
     QLineEdit* m_user;
     QLineEdit* m_password;
     QCheckBox* m_remember;
+    QLabel* m_problem;
+    QString m_createFile; // the new file the user agreed to create
 };
 
 // The start-up's prompt shown as TfmConnection.

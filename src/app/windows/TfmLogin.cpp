@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qav {
 
@@ -70,7 +71,7 @@ TfmLogin::TfmLogin(TDM& dm, Dialogs& dialogs, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &TfmLogin::CancelBtnClick);
 
     m_name->setMinimumWidth(200);
-    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+    fitToContents();
 
     FormCreate();
 }
@@ -92,10 +93,24 @@ void TfmLogin::FormShow()
         m_company->setText(name.toString());
     });
     m_company->setVisible(!m_company->text().isEmpty());
+    // Laid out again now that the company name is known: a name that wraps to two
+    // lines gets the height it needs instead of squeezing the fields.
+    fitToContents();
     m_name->setText(Settings::read(kGroup, kName));
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     m_password->setFocus();
+}
+
+void TfmLogin::fitToContents()
+{
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->invalidate();
+    layout()->activate();
+    const int w = std::clamp(sizeHint().width(), 320, 440);
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
+    setFixedSize(w, h);
 }
 
 void TfmLogin::showEvent(QShowEvent* e)

@@ -34,6 +34,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void fitToContents();
 
     TDM& m_dm;
     Dialogs& m_dialogs;

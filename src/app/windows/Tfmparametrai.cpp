@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qav {
@@ -176,10 +177,14 @@ QWidget* Tfmparametrai::buildSystemPage()
     m_logo->installEventFilter(this);
     auto* logoNote = new QLabel(QStringLiteral("Rekomenduojamas\nlogotipo dydis: 67x252,\nBMP formatu"));
     logoNote->setStyleSheet(QStringLiteral("color: #555555;"));
+    auto* logoHint = new QLabel(QStringLiteral("Logotipas keičiamas dukart\nspustelėjus jo paveikslą."));
+    logoHint->setObjectName(QStringLiteral("logoHint"));
+    logoHint->setStyleSheet(QStringLiteral("color: #555555;"));
     auto* logoBox = new QVBoxLayout;
     logoBox->addWidget(logoCaption);
     logoBox->addWidget(m_logo);
     logoBox->addWidget(logoNote);
+    logoBox->addWidget(logoHint);
     logoBox->addStretch();
 
     auto* top = new QHBoxLayout;
@@ -314,6 +319,13 @@ QWidget* Tfmparametrai::buildOtherPage()
     m_passwordToggle->setCheckable(true);
     m_passwordToggle->setFlat(true);
     m_passwordToggle->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
+    // Nothing else shows that the title opens the panel.
+    m_passwordToggle->setCursor(Qt::PointingHandCursor);
+    m_passwordToggle->setToolTip(QStringLiteral("Spustelėkite, kad atvertumėte arba užvertumėte slaptažodžio keitimą"));
+    m_passwordToggle->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    connect(m_passwordToggle, &QPushButton::toggled, this, [this](bool open) {
+        m_passwordToggle->setIcon(style()->standardIcon(open ? QStyle::SP_ArrowDown : QStyle::SP_ArrowRight));
+    });
     m_passwordBody = new QWidget;
     m_oldPassword = new QLineEdit;
     m_oldPassword->setObjectName(QStringLiteral("Senas"));
