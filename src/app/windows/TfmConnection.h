@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -30,6 +31,8 @@ public:
     QLineEdit* databaseEdit() const { return m_database; }
     QLineEdit* userEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_password; }
+    QComboBox* sslModeEdit() const { return m_sslMode; }
+    QLineEdit* sslRootCertEdit() const { return m_sslRootCert; }
 
 public slots:
     void TestBtnClick();
@@ -39,6 +42,7 @@ private:
     void load(const QString& current);
     void chooseFile();
     void backendChanged();
+    void hostEdited(const QString& host);
 
     Dialogs& m_dialogs;
     QRadioButton* m_sqlite;
@@ -52,6 +56,9 @@ private:
     QLineEdit* m_user;
     QLineEdit* m_password;
     QCheckBox* m_remember;
+    QComboBox* m_sslMode;
+    QLineEdit* m_sslRootCert;
+    bool m_sslChosen = false; // the user picked a mode: typing a host no longer proposes one
 };
 
 // The start-up's prompt shown as TfmConnection.
