@@ -69,15 +69,17 @@ QString ConnectionString::toString() const
     for (const QString* v : {&database, &server, &user, &sslRootCert})
         if (v->contains(QLatin1Char(';')) || v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r')))
             throw ConfigError(QStringLiteral("Prisijungimo duomenyse negali būti kabliataškio ar eilutės lūžio: „%1“.").arg(*v));
+    // Joined, not chained through arg(): a '%1' typed in one value must stay as typed.
     if (backend == Backend::SQLite)
-        return QStringLiteral("Driver=SQLite;Database=%1").arg(database);
-    QString s = QStringLiteral("Driver=PostgreSQL;Server=%1;Port=%2;Database=%3").arg(server).arg(port).arg(database);
+        return QStringLiteral("Driver=SQLite;Database=") + database;
+    QString s = QStringLiteral("Driver=PostgreSQL;Server=") + server + QStringLiteral(";Port=") + QString::number(port)
+        + QStringLiteral(";Database=") + database;
     if (!user.isEmpty())
-        s += QStringLiteral(";User=%1").arg(user);
+        s += QStringLiteral(";User=") + user;
     if (!sslMode.isEmpty())
-        s += QStringLiteral(";SSLMode=%1").arg(sslMode);
+        s += QStringLiteral(";SSLMode=") + sslMode;
     if (!sslRootCert.isEmpty())
-        s += QStringLiteral(";SSLRootCert=%1").arg(sslRootCert);
+        s += QStringLiteral(";SSLRootCert=") + sslRootCert;
     return s;
 }
 
@@ -91,7 +93,7 @@ QString ConnectionString::describe() const
 {
     if (backend == Backend::SQLite)
         return database;
-    return QStringLiteral("%1@%2:%3/%4").arg(user, server).arg(port).arg(database);
+    return user + QLatin1Char('@') + server + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + database;
 }
 
 } // namespace qav

@@ -220,9 +220,12 @@ bool FilterExpression::matches(const Dataset& ds, int physRow) const
                     QString s;
                     if (t == FieldType::DateTime)
                         s = formatShortDate(RowStore::fromMs(st.intAt(physRow, c.column)).date());
+                    else if (t == FieldType::Text)
+                        s = st.textAt(physRow, c.column);
                     else
                         s = st.value(physRow, c.column).toString();
-                    any = c.like.matches(s.toCaseFolded());
+                    // folded in place: one string per row, no copy
+                    any = c.like.matches(std::move(s).toCaseFolded());
                     if (any)
                         break;
                     continue;

@@ -260,13 +260,14 @@ bool OrderSteps::formalise()
             order.setValue(QStringLiteral("numeris"), QString::number(n));
             try {
                 order.post();
-                saved = !order.isEditing();
+                // a save the order's own checks cancelled stored nothing either
+                saved = !order.isEditing() && !order.isNull(QStringLiteral("numeris"));
             } catch (const DbError&) {
             } catch (const Abort&) {
             }
             if (saved)
                 tx.commit();
-            else if (order.isEditing())
+            else if (!saved && order.isEditing())
                 order.setNull(QStringLiteral("numeris")); // the number went back with the rollback
         }
         Dataset& info = m_rules.settings();
