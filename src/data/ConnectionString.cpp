@@ -19,6 +19,8 @@ ConnectionString ConnectionString::parse(const QString& text)
             throw ConfigError(QStringLiteral("Neteisinga prisijungimo eilutės dalis: „%1“ (laukiama raktas=reikšmė).").arg(part));
         const QString key = part.left(eq).trimmed().toLower();
         const QString value = part.mid(eq + 1).trimmed();
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+            throw ConfigError(QStringLiteral("Prisijungimo eilutės reikšmėje negali būti eilutės lūžio: „%1“.").arg(part.left(eq).trimmed()));
         if (key == u"driver")
             driver = value;
         else if (key == u"database")

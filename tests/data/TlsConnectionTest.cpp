@@ -93,9 +93,17 @@ TEST(TlsConnectionText, ModeAndRootAreCheckedAndKept)
     EXPECT_EQ(cs.sslRootCert, QStringLiteral("/etc/qav/root ca.crt"));
     EXPECT_EQ(cs.toString(), QStringLiteral("Driver=PostgreSQL;Server=db.agentura.lt;Port=5432;Database=qav;User=agency;"
                                             "SSLMode=verify-full;SSLRootCert=/etc/qav/root ca.crt"));
+    // A '%1' in one value stays as typed (the text is joined, not chained through arg()).
+    ConnectionString percent = cs;
+    percent.server = QStringLiteral("db%2");
+    percent.database = QStringLiteral("%1");
+    EXPECT_EQ(ConnectionString::parse(percent.toString()).server, QStringLiteral("db%2"));
+    EXPECT_EQ(ConnectionString::parse(percent.toString()).database, QStringLiteral("%1"));
     for (const char* bad : {"Driver=PostgreSQL;Server=h;Database=d;SSLMode=allow-all",
                             "Driver=PostgreSQL;Server=h;Database=d;SSLMode=require sslmode=disable",
-                            "Driver=SQLite;Database=/tmp/a.db;SSLMode=require"})
+                            "Driver=SQLite;Database=/tmp/a.db;SSLMode=require",
+                            // found by fuzzing: read, a line break could never be written back
+                            "Driver=PostgreSQL;Server=db;Database=qav;User=agen\ncy"})
         EXPECT_THROW(ConnectionString::parse(QString::fromUtf8(bad)), ConfigError) << bad;
 }
 
