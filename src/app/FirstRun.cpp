@@ -9,16 +9,16 @@ bool ensureFirstAdministrator(Database& db, Dataset& employees)
 {
     if (db.query(QStringLiteral("SELECT id FROM darbuotojai "))->rowCount() > 0)
         return false;
-    if (!employees.isOpen())
-        employees.open();
-    employees.insert();
-    employees.setValue(QStringLiteral("loginas"), QStringLiteral("Administratorius"));
-    employees.setValue(QStringLiteral("slaptazodis"), Passwords::hash(Passwords::firstAdminPassword()));
-    employees.setValue(QStringLiteral("lygis"), 3);
-    employees.setValue(QStringLiteral("vardas"), QStringLiteral("Admin"));
-    employees.setValue(QStringLiteral("pavarde"), QStringLiteral("Administratorius"));
-    employees.setValue(QStringLiteral("aktyvus"), 1);
-    employees.post();
+    // Written here rather than through the shared list, which never carries hashes.
+    db.exec(QStringLiteral("INSERT INTO darbuotojai (loginas, slaptazodis, lygis, vardas, pavarde, aktyvus) "
+                           "VALUES (:loginas, :h, 3, :vardas, :pavarde, 1)"),
+            {{QStringLiteral("loginas"), QStringLiteral("Administratorius")},
+             {QStringLiteral("h"), Passwords::hash(Passwords::firstAdminPassword())},
+             {QStringLiteral("vardas"), QStringLiteral("Admin")},
+             {QStringLiteral("pavarde"), QStringLiteral("Administratorius")}});
+    if (employees.isOpen())
+        employees.close();
+    employees.open();
     return true;
 }
 

@@ -33,7 +33,7 @@ bool change(Dataset& info, const QString& oldPassword, const QString& newPasswor
             Dialogs& dialogs)
 {
     const QString stored = info.value(kColumn).toString(); // empty when never set
-    if (!Passwords::isMaster(oldPassword) && !Passwords::matches(stored, oldPassword)) {
+    if (!(info.database() && Passwords::isMaster(*info.database(), oldPassword)) && !Passwords::matches(stored, oldPassword)) {
         dialogs.error(QStringLiteral("Neteisingai įvestas senas slaptažodis..."));
         return false;
     }
@@ -61,6 +61,37 @@ bool change(Dataset& info, const QString& oldPassword, const QString& newPasswor
     }
     dialogs.info(QStringLiteral("Slaptažodis pakeistas."));
     return true;
+}
+
+bool changeMaster(Database& db, int accessLevel, const QString& oldPassword, const QString& newPassword,
+                  const QString& repeated, Dialogs& dialogs)
+{
+    if (accessLevel < 3) {
+        dialogs.error(masterRightsText());
+        return false;
+    }
+    if (!Passwords::isMaster(db, oldPassword)) {
+        dialogs.error(QStringLiteral("Neteisingai įvestas senas slaptažodis..."));
+        return false;
+    }
+    if (newPassword.trimmed().isEmpty() || repeated.trimmed().isEmpty()) {
+        dialogs.error(QStringLiteral("Naują slaptažodį būtina nurodyti!"));
+        return false;
+    }
+    if (newPassword != repeated) {
+        dialogs.error(QStringLiteral("Neteisingai pakartotas naujas slaptažodis"));
+        return false;
+    }
+    // a failure is the caller's error handler's to report, not announced as a change
+    if (db.exec(QStringLiteral("UPDATE db_info SET master_passwd=:h"), {{QStringLiteral("h"), Passwords::hash(repeated)}}) == 0)
+        throw DbError(QStringLiteral("Duomenų bazėje nėra parametrų įrašo: slaptažodis nepakeistas."));
+    dialogs.info(QStringLiteral("Slaptažodis pakeistas."));
+    return true;
+}
+
+QString masterRightsText()
+{
+    return QStringLiteral("Pagrindinį slaptažodį keisti gali tik administratorius.");
 }
 
 } // namespace qav::LockPassword

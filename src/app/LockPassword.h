@@ -23,6 +23,13 @@ bool check(Database& db, const QString& typed);
 bool change(Dataset& info, const QString& oldPassword, const QString& newPassword, const QString& repeated,
             Dialogs& dialogs);
 
+// "Keisti" beside the master password on the same page: only a level-3 user may change
+// it; the old one must be the current master password, the new one given and repeated
+// exactly (the lock password's messages). The hash is stored in db_info.master_passwd.
+bool changeMaster(Database& db, int accessLevel, const QString& oldPassword, const QString& newPassword,
+                  const QString& repeated, Dialogs& dialogs);
+QString masterRightsText();
+
 } // namespace LockPassword
 
 } // namespace qav

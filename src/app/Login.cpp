@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
+#include "data/Settings.h"
 
 namespace qav {
 
@@ -29,6 +30,17 @@ void replaceClearPassword(Database& db, qint64 id, const QString& password)
     }
 }
 
+// An administrator who still logs in with the first-run password is told once (on this
+// workstation) to change it.
+void remindOfFirstPassword(Dialogs& dialogs, int level, bool master, const QString& password)
+{
+    const QString group = QStringLiteral("Security"), key = QStringLiteral("FirstAdminReminded");
+    if (master || level < 3 || password != Passwords::firstAdminPassword() || Settings::contains(group, key))
+        return;
+    dialogs.info(Login::firstPasswordReminderText());
+    Settings::write(group, key, 1);
+}
+
 } // namespace
 
 Login::Result Login::check(Database& db, Dialogs& dialogs, const QString& name, const QString& password)
@@ -45,9 +57,16 @@ Login::Result Login::check(Database& db, Dialogs& dialogs, const QString& name, 
         return r;
     }
     try {
-        const bool master = Passwords::isMaster(password);
+        const bool master = Passwords::isMaster(db, password);
         Dataset users(&db, QStringLiteral("Vadyb_login"));
-        users.setSql(QStringLiteral("SELECT * FROM darbuotojai WHERE loginas=:loginas ORDER BY id"));
+        // Only what the login needs (an older database may lack the optional columns):
+        // no other user's data, and no hash but the ones of this name.
+        QStringList columns;
+        const QStringList present = db.columnsOf(QStringLiteral("darbuotojai"));
+        for (const char* c : {"id", "loginas", "slaptazodis", "vardas", "pavarde", "pareigos", "lygis", "serija"})
+            if (present.contains(QLatin1String(c)))
+                columns << QLatin1String(c);
+        users.setSql(QStringLiteral("SELECT %1 FROM darbuotojai WHERE loginas=:loginas ORDER BY id").arg(columns.join(u',')));
         users.setParam(QStringLiteral("loginas"), name);
         users.open();
         // The first row whose password matches wins; the master password takes the first row.
@@ -79,6 +98,7 @@ Login::Result Login::check(Database& db, Dialogs& dialogs, const QString& name, 
         r.user.fullName = users.asString(QStringLiteral("vardas")) + QLatin1Char(' ') + users.asString(QStringLiteral("pavarde"));
         r.user.position = textOr(users, QStringLiteral("pareigos"), QStringLiteral("Vadybininkas "));
         r.outcome = Outcome::LoggedIn;
+        remindOfFirstPassword(dialogs, r.user.accessLevel, master, password);
         return r;
     } catch (const DbError&) {
         dialogs.warning(databaseErrorText());

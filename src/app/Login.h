@@ -34,6 +34,10 @@ public:
     static Outcome run(Database& db, Dialogs& dialogs, const QString& name, const QString& password, QString* loginas = nullptr);
 
     static QString wrongCredentialsText() { return QStringLiteral("Neteisingas prisijungimo vardas arba slaptažodis."); }
+    static QString firstPasswordReminderText()
+    {
+        return QStringLiteral("Prisijungėte pradiniu administratoriaus slaptažodžiu. Pakeiskite jį kuo greičiau.");
+    }
     static QString emptyNameText() { return QStringLiteral("Įrašykite prisijungimo vardą."); }
     static QString emptyPasswordText() { return QStringLiteral("Įrašykite prisijungimo slaptažodį."); }
     static QString databaseErrorText()

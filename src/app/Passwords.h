@@ -3,6 +3,8 @@
 
 namespace qav {
 
+class Database;
+
 // Employee and lock passwords are kept as Argon2id hashes (libsodium's crypto_pwhash_str
 // strings, about 97 characters), never in the clear.
 namespace Passwords {
@@ -17,9 +19,10 @@ bool isHash(const QString& stored);
 bool matches(const QString& stored, const QString& typed);
 
 // The master password opens any existing login and stands for the old lock password.
-// Kept in the settings store as a hash ("Security"/"MasterPassword"); "tykmo" while unset.
-bool isMaster(const QString& typed);
-void setMaster(const QString& password);
+// Its hash lives in the database (db_info.master_passwd), where no workstation's own
+// files can replace it; a new or upgraded database starts with "tykmo". Only a
+// database not yet upgraded (no such column) still takes "tykmo" as it stands.
+bool isMaster(Database& db, const QString& typed);
 
 // The password the first administrator receives in an empty database
 // ("Security"/"FirstAdminPassword"; "quin" while unset).

@@ -22,8 +22,16 @@ const QString kGroup = QStringLiteral("Update");
 const QString kProgramUrl = QStringLiteral("ProgramUrl");
 const QString kHelpUrl = QStringLiteral("HelpUrl");
 
-// The remote-help program's file name beside the program.
+// The remote-help program's file name beside the program, and the names the maker signs
+// each file under.
 const QString kHelpName = QStringLiteral("pagalba");
+const QString kProgramName = QStringLiteral("qav");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 void writeExecutable(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms)
 {
@@ -56,16 +64,28 @@ QByteArray Downloader::get(const QUrl& url, const Progress& progress) const
     request.setTransferTimeout(60000);
     QNetworkReply* reply = nam.get(request);
     QEventLoop loop;
+    bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (progress)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
-                         [&progress](qint64 done, qint64 total) { progress(done, total); });
+    // A transfer larger than any program we ship is stopped, announced size or not.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 done, qint64 total) {
+        if (done > m_maxBytes || total > m_maxBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (progress)
+            progress(done, total);
+    });
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const QByteArray body = reply->readAll();
     const QString errorText = reply->errorString();
     const bool failed = reply->error() != QNetworkReply::NoError || reply->url().scheme() != QLatin1String("https");
     reply->deleteLater();
+    if (tooLarge || body.size() > m_maxBytes)
+        throw DbError(QStringLiteral("Failas „%1“ didesnis nei leidžiama (%2 MB): atsisiuntimas nutrauktas.")
+                          .arg(url.toString())
+                          .arg(m_maxBytes / (1024 * 1024)));
     if (failed)
         throw DbError(QStringLiteral("Nepavyko atsisiųsti „%1“: %2").arg(url.toString(), errorText));
     return body;
@@ -73,7 +93,8 @@ QByteArray Downloader::get(const QUrl& url, const Progress& progress) const
 
 // ---- ProgramUpdate ----
 
-ProgramUpdate::ProgramUpdate(Dialogs& dialogs) : m_dialogs(dialogs), m_program(QCoreApplication::applicationFilePath())
+ProgramUpdate::ProgramUpdate(Dialogs& dialogs)
+    : m_dialogs(dialogs), m_program(QCoreApplication::applicationFilePath()), m_runningVersion(Version::number())
 {
     startProgram = [](const QString& path) { return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath()); };
 }
@@ -120,17 +141,20 @@ bool ProgramUpdate::canUpdate()
     return !programUrl().trimmed().isEmpty();
 }
 
-QByteArray ProgramUpdate::fetchVerified(const QString& url, const Downloader::Progress& progress) const
+ProgramUpdate::Verified ProgramUpdate::fetchVerified(const QString& url, const QString& name,
+                                                     const Downloader::Progress& progress) const
 {
     if (url.trimmed().isEmpty())
         throw ConfigError(noAddressText(false));
     const QUrl address(url.trimmed());
-    const QByteArray body = m_downloader.get(address, progress);
+    Verified v;
+    v.bytes = m_downloader.get(address, progress);
     QUrl sigAddress = address;
     sigAddress.setPath(address.path() + QStringLiteral(".sig"));
-    const QByteArray signature = m_downloader.get(sigAddress);
-    UpdateVerifier::require(body, signature, address.fileName().isEmpty() ? address.toString() : address.fileName());
-    return body;
+    v.signature = m_downloader.get(sigAddress);
+    v.version = UpdateVerifier::require(v.bytes, v.signature, name,
+                                        address.fileName().isEmpty() ? address.toString() : address.fileName());
+    return v;
 }
 
 bool ProgramUpdate::updateProgram()
@@ -138,7 +162,11 @@ bool ProgramUpdate::updateProgram()
     if (!canUpdate())
         throw ConfigError(noAddressText(false));
     // Nothing on disk changes until the new program is here and its signature holds.
-    const QByteArray program = fetchVerified(programUrl(), onProgress);
+    const Verified fetched = fetchVerified(programUrl(), kProgramName, onProgress);
+    if (UpdateVerifier::compareVersions(fetched.version, m_runningVersion) < 0)
+        throw DbError(QStringLiteral("Atsisiųsta programos versija %1 senesnė už veikiančią %2: programa nekeičiama.")
+                          .arg(fetched.version, m_runningVersion));
+    const QByteArray& program = fetched.bytes;
 
     const QString newFile = companion(m_program, QStringLiteral(".new"));
     const QString oldFile = companion(m_program, QStringLiteral(".old"));
@@ -166,13 +194,29 @@ bool ProgramUpdate::updateProgram()
 
 void ProgramUpdate::remoteHelp()
 {
+    // The helper on disk is checked before every start, not only when it arrives: a
+    // file changed or put there since is fetched again (and verified) instead.
     const QString path = helpPath();
-    if (!QFileInfo::exists(path)) {
+    const QString sigPath = path + QStringLiteral(".sig");
+    bool trusted = false;
+    if (QFileInfo::exists(path)) {
+        try {
+            UpdateVerifier::require(readAll(path), readAll(sigPath), kHelpName, kHelpName);
+            trusted = true;
+        } catch (const DbError&) {
+        }
+    }
+    if (!trusted) {
         if (helpUrl().trimmed().isEmpty())
             throw ConfigError(noAddressText(true));
-        const QByteArray helper = fetchVerified(helpUrl(), {});
-        writeExecutable(path, helper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                          | QFileDevice::ReadOther | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        const Verified helper = fetchVerified(helpUrl(), kHelpName, {});
+        const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        writeExecutable(path, helper.bytes, perms);
+        QSaveFile sig(sigPath);
+        if (!sig.open(QIODevice::WriteOnly) || sig.write(helper.signature) != helper.signature.size() || !sig.commit())
+            throw DbError(QStringLiteral("Nepavyko įrašyti failo „%1“: %2").arg(sigPath, sig.errorString()));
+        UpdateVerifier::require(readAll(path), readAll(sigPath), kHelpName, kHelpName);
     }
     if (!startProgram(path))
         throw DbError(QStringLiteral("Nepavyko paleisti pagalbos programos „%1“.").arg(path));

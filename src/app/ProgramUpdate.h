@@ -20,14 +20,19 @@ public:
     // The whole body of the address; DbError when the address is not https, the server
     // fails or the transfer breaks off.
     QByteArray get(const QUrl& url, const Progress& progress = {}) const;
+    // The largest body accepted (256 MiB unless set).
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
 
 private:
     QList<QSslCertificate> m_ca;
+    qint64 m_maxBytes = qint64(256) * 1024 * 1024;
 };
 
 // "Atnaujinti programą" and "Pagalba": the newest program and the remote-help program
 // come from the maker's site and are used only when the maker's signature holds (the
-// signature file lies beside each at the same address + ".sig").
+// signed manifest lies beside each at the same address + ".sig", see UpdateVerifier):
+// the program signed as "qav" and not older than the running one, the help program
+// signed as "pagalba" and checked again before every start.
 class ProgramUpdate {
 public:
     explicit ProgramUpdate(Dialogs& dialogs);
@@ -42,6 +47,8 @@ public:
     // configured: in plain words, and whom to ask.
     static QString noAddressText(bool help);
 
+    // The running program's version (Version::number() unless set).
+    void setRunningVersion(const QString& version) { m_runningVersion = version; }
     // The running program's file; the application's own unless set.
     void setProgramPath(const QString& path) { m_program = path; }
     QString programPath() const { return m_program; }
@@ -62,15 +69,20 @@ public:
     // A failed download or signature throws DbError and leaves every file as it was.
     bool updateProgram();
 
-    // Starts the remote-help program, downloading and verifying it first when it is not
-    // beside the program yet.
+    // Starts the remote-help program after verifying the copy beside the program (and
+    // its ".sig"); downloads and verifies it first when it is missing or does not verify.
     void remoteHelp();
 
 private:
-    QByteArray fetchVerified(const QString& url, const Downloader::Progress& progress) const;
+    struct Verified {
+        QByteArray bytes, signature;
+        QString version;
+    };
+    Verified fetchVerified(const QString& url, const QString& name, const Downloader::Progress& progress) const;
 
     Dialogs& m_dialogs;
     QString m_program;
+    QString m_runningVersion;
     Downloader m_downloader;
 };
 

@@ -49,6 +49,8 @@ int run(Database& backup, Database& target, const std::function<void(int)>& onTo
     const QString sql = QStringLiteral(
         "update uzsakymas set kvitas=:kvitas, mok_budas=:mok_budas, serija=:serija, saskaita=:saskaita, "
         "saskaita_isspausdinta=:saskaita_isspausdinta, saskaita_isspausdinta_kada=:data where id=:id");
+    // every order restored or none: a failure half-way leaves the target as it was
+    Transaction tx(target);
     for (int r = 0; r < total; ++r) {
         target.exec(sql, {{QStringLiteral("kvitas"), rows->value(r, cKvitas)},
                           {QStringLiteral("mok_budas"), rows->value(r, cMokBudas)},
@@ -60,6 +62,7 @@ int run(Database& backup, Database& target, const std::function<void(int)>& onTo
         if (onRow)
             onRow(r + 1);
     }
+    tx.commit();
     return total;
 }
 

@@ -21,8 +21,9 @@ void setConnectionString(const QString& text);
 std::unique_ptr<Database> openBackup();
 
 // Reads the backup's invoiced orders, reports their count, then updates each order of
-// the working database by id, reporting its number (from 1) after the update. Nothing
-// is caught: the first failure stops the run and the orders already updated stay so.
+// the working database by id, reporting its number (from 1) after the update, all in
+// one transaction. Nothing is caught: the first failure stops the run and undoes the
+// orders already updated, so the working database is restored whole or not at all.
 // Returns the number of orders read.
 int run(Database& backup, Database& target, const std::function<void(int total)>& onTotal,
         const std::function<void(int number)>& onRow);

@@ -6,15 +6,16 @@ namespace qav {
 
 namespace {
 
+// One statement takes the number and advances the counter: atomic by itself, and the
+// row is locked only while it runs (no transaction round trips around it), so many
+// workstations drawing at once queue on it briefly. Inside a caller's transaction it
+// is part of that transaction and given back with it.
 int take(Database& db, const QString& sql, const Params& params, const QString& missing)
 {
-    Transaction tx(db);
     auto r = db.query(sql, params);
     if (r->rowCount() != 1 || r->isNull(0, 0))
         throw DbError(missing);
-    const int n = int(r->value(0, 0).toLongLong());
-    tx.commit();
-    return n;
+    return int(r->value(0, 0).toLongLong());
 }
 
 // The settings table has one row; the lowest id is it even if a stray second row exists.

@@ -2,7 +2,8 @@
 #include <QtGlobal>
 
 // The shared counters. Each number is taken and the counter advanced in one UPDATE …
-// RETURNING inside its own transaction, so two workstations never get the same number.
+// RETURNING (atomic by itself; part of the caller's transaction when there is one), so
+// two workstations never get the same number.
 // A null counter counts as 1: the first number taken from it is 1 and it then holds 2.
 namespace qav {
 

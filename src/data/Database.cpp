@@ -1,8 +1,11 @@
 #include "data/Database.h"
 #include "data/Error.h"
+#include "data/FaultPoint.h"
+#include "data/LikePattern.h"
 #include "data/Schema.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
@@ -20,35 +23,49 @@ namespace {
 
 // ---- SQLite functions: LIKE, lower and upper over all letters, not only ASCII ----
 
-bool likeMatch(const QChar* p, const QChar* pe, const QChar* s, const QChar* se, QChar esc, bool hasEsc)
+// A libpq connection parameter value, single-quoted with \\ and ' escaped.
+QString conninfoValue(const QString& v)
 {
-    while (p < pe) {
-        QChar c = *p;
-        if (hasEsc && c == esc && p + 1 < pe) {
-            if (s >= se || *s != p[1])
-                return false;
-            p += 2;
-            ++s;
-            continue;
-        }
-        if (c == u'%') {
-            while (p < pe && *p == u'%')
-                ++p;
-            if (p == pe)
-                return true;
-            for (const QChar* t = s; t <= se; ++t)
-                if (likeMatch(p, pe, t, se, esc, hasEsc))
-                    return true;
-            return false;
-        }
-        if (s >= se)
-            return false;
-        if (c != u'_' && c != *s)
-            return false;
-        ++p;
-        ++s;
+    QString out = v;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+// QPSQL joins these into libpq's connection text (';' becomes a blank).
+QString pgConnectOptions(const ConnectionString& cs)
+{
+    QStringList o{QStringLiteral("connect_timeout=10")};
+    if (!cs.sslMode.isEmpty()) {
+        if (!ConnectionString::sslModes().contains(cs.sslMode))
+            throw ConfigError(QStringLiteral("Neteisingas SSLMode: „%1“.").arg(cs.sslMode));
+        o << QStringLiteral("sslmode=") + cs.sslMode;
     }
-    return s == se;
+    if (!cs.sslRootCert.isEmpty()) {
+        if (cs.sslRootCert.contains(QLatin1Char(';')))
+            throw ConfigError(QStringLiteral("Šakninio sertifikato kelyje negali būti kabliataškio."));
+        o << QStringLiteral("sslrootcert=") + conninfoValue(cs.sslRootCert);
+    }
+    return o.join(QLatin1Char(';'));
+}
+
+// libpq's English reasons for a refused encrypted connection, told in Lithuanian first.
+QString explainConnectFailure(const ConnectionString& cs, const QString& text)
+{
+    const QString t = text.toLower();
+    QString why;
+    if (t.contains(QLatin1String("certificate verify failed")))
+        why = QStringLiteral("Serverio sertifikatas nepatvirtintas: jo neišdavė nurodytas šakninis sertifikatas (SSLRootCert). "
+                             "Ryšys nutrauktas, niekas neišsiųsta.");
+    else if (t.contains(QLatin1String("does not match host name")))
+        why = QStringLiteral("Serverio sertifikatas išduotas kitam serverio vardui nei „%1“. Ryšys nutrauktas, niekas neišsiųsta.").arg(cs.server);
+    else if (t.contains(QLatin1String("root certificate file")))
+        why = QStringLiteral("Nerastas arba neperskaitomas šakninio sertifikato failas „%1“.").arg(cs.sslRootCert);
+    else if (t.contains(QLatin1String("server does not support ssl")))
+        why = QStringLiteral("Serveris nepalaiko šifruoto ryšio (SSL), o prisijungimo eilutė jo reikalauja (SSLMode=%1).").arg(cs.sslMode);
+    else if (t.contains(QLatin1String("no pg_hba.conf entry")) && t.contains(QLatin1String("no encryption")))
+        why = QStringLiteral("Serveris priima tik šifruotą ryšį: nurodykite SSLMode=require arba griežtesnį.");
+    return why.isEmpty() ? text : why + QStringLiteral("\n") + text.trimmed();
 }
 
 QString argText(sqlite3_value* v)
@@ -76,8 +93,7 @@ void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         esc = e.at(0);
         hasEsc = true;
     }
-    sqlite3_result_int(ctx, likeMatch(pattern.constData(), pattern.constData() + pattern.size(), value.constData(),
-                                      value.constData() + value.size(), esc, hasEsc));
+    sqlite3_result_int(ctx, LikePattern::compile(pattern, LikePattern::Syntax::Sql, esc, hasEsc).matches(value));
 }
 
 template <bool Upper>
@@ -311,11 +327,12 @@ std::unique_ptr<Database> Database::open(const ConnectionString& cs, const QStri
         q.setUserName(cs.user);
         if (!password.isEmpty())
             q.setPassword(password);
-        q.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        q.setConnectOptions(pgConnectOptions(cs));
     }
     if (!q.open()) {
         const QString text = q.lastError().text();
-        throw DbError(text.trimmed().isEmpty() ? QStringLiteral("Nepavyko prisijungti prie duomenų bazės.") : text);
+        throw DbError(text.trimmed().isEmpty() ? QStringLiteral("Nepavyko prisijungti prie duomenų bazės.")
+                                               : explainConnectFailure(cs, text));
     }
     const QVariant h = q.driver()->handle();
     if (cs.backend == Backend::SQLite) {
@@ -407,11 +424,35 @@ void Database::execScript(const QString& sql)
     PQclear(r);
 }
 
+void Database::reconnect()
+{
+    PQreset(m_pg);
+    m_depth = 0;
+    if (PQstatus(m_pg) != CONNECTION_OK)
+        throw DbError(QStringLiteral("Ryšys su duomenų baze nutrūko ir jo atkurti nepavyko: %1")
+                          .arg(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()));
+    setupSession();
+}
+
+QString Database::connectionLostText()
+{
+    return QStringLiteral("Ryšys su duomenų baze buvo nutrūkęs ir atkurtas, bet veiksmas neatliktas. Pakartokite jį.");
+}
+
 void Database::begin()
 {
-    if (m_depth == 0)
-        execScript(m_dialect->beginTransaction());
-    else
+    if (m_depth == 0) {
+        try {
+            execScript(m_dialect->beginTransaction());
+        } catch (const DbError&) {
+            // Nothing has been done yet: a connection the server has ended is made
+            // again and the transaction started on it.
+            if (!m_pg || PQstatus(m_pg) != CONNECTION_BAD)
+                throw;
+            reconnect();
+            execScript(m_dialect->beginTransaction());
+        }
+    } else
         execScript(QStringLiteral("SAVEPOINT qav_sp%1").arg(m_depth));
     ++m_depth;
 }
@@ -421,7 +462,16 @@ void Database::commit()
     if (m_depth <= 0)
         throw DbError(QStringLiteral("Nėra pradėtos transakcijos."));
     if (m_depth == 1) {
-        execScript(QStringLiteral("COMMIT"));
+        FaultPoint::reach("commit");
+        try {
+            execScript(QStringLiteral("COMMIT"));
+        } catch (const DbError&) {
+            if (!m_pg || PQstatus(m_pg) != CONNECTION_BAD)
+                throw;
+            // the server rolled the transaction back when the connection ended
+            reconnect();
+            throw DbError(connectionLostText());
+        }
     } else {
         execScript(QStringLiteral("RELEASE SAVEPOINT qav_sp%1").arg(m_depth - 1));
     }
@@ -433,6 +483,10 @@ void Database::rollback()
     if (m_depth <= 0)
         return;
     const int depth = m_depth--;
+    if (m_pg && PQstatus(m_pg) == CONNECTION_BAD) {
+        m_depth = 0; // the server has already undone it; the next action reconnects
+        return;
+    }
     if (depth == 1)
         execScript(QStringLiteral("ROLLBACK"));
     else
@@ -487,9 +541,69 @@ std::unique_ptr<RowStore> Database::run(const QString& sql, const Params& params
             values << it.value();
         }
     }
-    if (m_sqlite)
-        return runSqlite(text, values, wantRows, affected);
-    return runPg(text, values, wantRows, affected);
+    auto rows = m_sqlite ? runSqlite(text, values, wantRows, affected) : runPg(text, values, wantRows, affected);
+    if (m_depth > 0 && FaultPoint::active() && !isRepeatableRead(sql))
+        FaultPoint::reach("write");
+    return rows;
+}
+
+bool isRepeatableRead(const QString& sql)
+{
+    // Functions a plain read may call: built-in and without side effects.
+    static const QSet<QString> pure = {
+        QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("min"), QStringLiteral("max"),
+        QStringLiteral("avg"), QStringLiteral("coalesce"), QStringLiteral("cast"), QStringLiteral("lower"),
+        QStringLiteral("upper"), QStringLiteral("abs"), QStringLiteral("round"), QStringLiteral("trim"),
+        QStringLiteral("substr"), QStringLiteral("substring"), QStringLiteral("length"), QStringLiteral("in"),
+        QStringLiteral("exists"), QStringLiteral("nullif"), QStringLiteral("date"), QStringLiteral("strftime"),
+        QStringLiteral("extract"), QStringLiteral("replace"), QStringLiteral("and"), QStringLiteral("or"),
+        QStringLiteral("not"), QStringLiteral("on"), QStringLiteral("from"), QStringLiteral("join"),
+        QStringLiteral("as"), QStringLiteral("where"), QStringLiteral("select"), QStringLiteral("when"),
+        QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("like"), QStringLiteral("ilike"),
+        QStringLiteral("by"), QStringLiteral("between"), QStringLiteral("union"), QStringLiteral("all"),
+        QStringLiteral("distinct"), QStringLiteral("having")};
+    const QString t = sql.trimmed();
+    if (!t.startsWith(QLatin1String("select"), Qt::CaseInsensitive) || (t.size() > 6 && t[6].isLetterOrNumber()))
+        return false;
+    // Words outside quoted texts: a row lock or a call of any other function makes it more than a read.
+    QStringList words;
+    QString word;
+    QChar quote;
+    auto flush = [&](QChar next) {
+        if (!word.isEmpty()) {
+            words << word.toLower();
+            if (next == u'(' && !pure.contains(words.last()))
+                words << QStringLiteral("(call)");
+        }
+        word.clear();
+    };
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            flush(c);
+            quote = c;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'.') {
+            word += c;
+        } else {
+            int j = i;
+            while (j < t.size() && t[j].isSpace())
+                ++j;
+            flush(j < t.size() ? t[j] : QChar());
+        }
+    }
+    flush(QChar());
+    if (words.contains(QStringLiteral("(call)")) || words.contains(QStringLiteral("into")))
+        return false;
+    for (int i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == u"for"
+            && (words[i + 1] == u"update" || words[i + 1] == u"share" || words[i + 1] == u"no" || words[i + 1] == u"key"))
+            return false;
+    return true;
 }
 
 std::unique_ptr<RowStore> Database::runSqlite(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected)
@@ -670,16 +784,13 @@ std::unique_ptr<RowStore> Database::runPg(const QByteArray& sql, const QVariantL
     };
     Outcome out = execOnce();
     if (!out.error.isEmpty() && PQstatus(m_pg) == CONNECTION_BAD) {
-        // The server went away (a restart): reconnect once. Only a read outside a
-        // transaction is safe to repeat; anything else reports the failure.
-        const bool canRetry = wantRows && m_depth == 0 && sql.trimmed().left(6).toUpper() == "SELECT";
-        PQreset(m_pg);
-        if (PQstatus(m_pg) != CONNECTION_OK)
-            throw DbError(QStringLiteral("Ryšys su duomenų baze nutrūko: %1").arg(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()));
-        m_depth = 0;
-        setupSession();
+        // The server went away (a restart, an ended session): reconnect once. Only a
+        // plain read outside a transaction is safe to repeat; anything else reports
+        // that it was not done.
+        const bool canRetry = wantRows && m_depth == 0 && isRepeatableRead(QString::fromUtf8(sql));
+        reconnect();
         if (!canRetry)
-            throw DbError(QStringLiteral("Ryšys su duomenų baze nutrūko ir atkurtas; veiksmas neatliktas: %1").arg(out.error));
+            throw DbError(connectionLostText());
         out = execOnce();
     }
     if (!out.error.isEmpty())

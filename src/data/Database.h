@@ -54,6 +54,9 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // What an action that the lost connection stopped tells the user (the connection is
+    // made again for the next one).
+    static QString connectionLostText();
 
     // "LIKE" on SQLite (made case-insensitive for all letters), "ILIKE" on PostgreSQL.
     // On a PostgreSQL database whose character type folds only ASCII letters ("C"), it is
@@ -75,6 +78,7 @@ public:
 private:
     explicit Database(const ConnectionString& cs);
     void setupSession();
+    void reconnect();
     std::unique_ptr<RowStore> run(const QString& sql, const Params& params, bool wantRows, qint64* affected);
     std::unique_ptr<RowStore> runSqlite(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected);
     std::unique_ptr<RowStore> runPg(const QByteArray& sql, const QVariantList& values, bool wantRows, qint64* affected);
@@ -115,6 +119,10 @@ private:
     Database& m_db;
     bool m_done = false;
 };
+
+// True for a plain read that may be sent again after a lost connection: a SELECT that
+// locks no rows, stores nothing (INTO) and calls no function but a few pure built-ins.
+bool isRepeatableRead(const QString& sql);
 
 // Rewrites ":name" parameters to positional ones ("?N" or "$N") outside quotes,
 // comments and "::" casts; fills the names in order of first appearance.

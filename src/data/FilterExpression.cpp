@@ -85,31 +85,6 @@ std::vector<Token> tokenize(const QString& s)
     return out;
 }
 
-bool likeMatch(const QString& pattern, int pi, const QString& s, int si)
-{
-    const int pn = int(pattern.size()), sn = int(s.size());
-    while (pi < pn) {
-        const QChar c = pattern[pi];
-        if (c == u'*' || c == u'%') {
-            while (pi < pn && (pattern[pi] == u'*' || pattern[pi] == u'%'))
-                ++pi;
-            if (pi == pn)
-                return true;
-            for (int k = si; k <= sn; ++k)
-                if (likeMatch(pattern, pi, s, k))
-                    return true;
-            return false;
-        }
-        if (si >= sn)
-            return false;
-        if (c != u'_' && c != u'?' && c != s[si])
-            return false;
-        ++pi;
-        ++si;
-    }
-    return si == sn;
-}
-
 QVariant convertFor(FieldType t, const Token& tok, const QString& column)
 {
     switch (t) {
@@ -195,6 +170,7 @@ std::shared_ptr<FilterExpression> FilterExpression::parse(const QString& text, c
             ++p;
             if (cond.op == Cond::Like) {
                 cond.pattern = v.text.toCaseFolded();
+                cond.like = LikePattern::compile(cond.pattern, LikePattern::Syntax::Filter);
             } else if (v.kind == Token::String && v.text.isEmpty() && type != FieldType::Text) {
                 cond.emptyText = true;
             } else {
@@ -244,9 +220,12 @@ bool FilterExpression::matches(const Dataset& ds, int physRow) const
                     QString s;
                     if (t == FieldType::DateTime)
                         s = formatShortDate(RowStore::fromMs(st.intAt(physRow, c.column)).date());
+                    else if (t == FieldType::Text)
+                        s = st.textAt(physRow, c.column);
                     else
                         s = st.value(physRow, c.column).toString();
-                    any = likeMatch(c.pattern, 0, s.toCaseFolded(), 0);
+                    // folded in place: one string per row, no copy
+                    any = c.like.matches(std::move(s).toCaseFolded());
                     if (any)
                         break;
                     continue;

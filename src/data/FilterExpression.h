@@ -1,4 +1,5 @@
 #pragma once
+#include "data/LikePattern.h"
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -26,6 +27,7 @@ public:
         QVariant value;      // converted to the column's kind
         bool emptyText = false; // '' compared with a non-text column: never equal
         QString pattern;     // case-folded LIKE pattern
+        LikePattern like;    // the pattern compiled
     };
 
 private:

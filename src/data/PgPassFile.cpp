@@ -74,8 +74,20 @@ QString PgPassFile::lookup(const ConnectionString& cs)
     return {};
 }
 
+QString PgPassFile::lineBreakText()
+{
+    return QStringLiteral("Slaptažodžio su eilutės lūžiu negalima išsaugoti slaptažodžių faile. "
+                          "Pakeiskite slaptažodį arba jo neišsaugokite.");
+}
+
 void PgPassFile::store(const ConnectionString& cs, const QString& password)
 {
+    // libpq reads the file line by line and has no escape for a line break: such a value
+    // would write a broken entry and an extra line of its own.
+    const QStringList fields = keyOf(cs) << password;
+    for (const QString& field : fields)
+        if (field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r')))
+            throw DbError(lineBreakText());
     QStringList lines;
     {
         QFile f(path());

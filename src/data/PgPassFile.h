@@ -13,8 +13,10 @@ public:
     // The password stored for this server, port, database and user; empty when none.
     static QString lookup(const ConnectionString& cs);
     // Stores (or replaces) the password for exactly this server, port, database and
-    // user, and leaves the file with mode 0600. Throws DbError when it cannot write.
+    // user, and leaves the file with mode 0600. Throws DbError when it cannot write, and
+    // (lineBreakText, file untouched) when a value holds a line break.
     static void store(const ConnectionString& cs, const QString& password);
+    static QString lineBreakText();
 };
 
 } // namespace qav

@@ -1,4 +1,5 @@
 #include "data/Schema.h"
+#include "data/PasswordHash.h"
 #include "data/Database.h"
 #include "data/Error.h"
 #include "data/SchemaUpgrade.h"
@@ -74,6 +75,7 @@ void Schema::create(Database& db) const
         db.execScript(createViewSql(v, db.dialect()));
     for (const QString& s : schemaSeedStatements())
         db.execScript(s);
+    db.exec(QStringLiteral("UPDATE db_info SET master_passwd=:h"), {{QStringLiteral("h"), PasswordHash::defaultMasterHash()}});
     db.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (:v)"), {{QStringLiteral("v"), kVersion}});
     tx.commit();
     db.forgetColumns();

@@ -69,7 +69,7 @@ public:
     // The version of the structure described here. A database records the version it
     // was made or last upgraded to (table schema_version); SchemaUpgrade brings an older
     // one up step by step.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
 
     QString createTableSql(const TableDef& t, const Dialect& d) const;
     QString createViewSql(const ViewDef& v, const Dialect& d) const;

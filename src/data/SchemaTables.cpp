@@ -89,6 +89,7 @@ std::vector<TableDef> peopleAndSettings()
         integer("sask_sud_sk"), integer("uzsak_nr"), integer("uzsak_num_tipas"), integer("terminas"), integer("i1"),
         integer("i2"), integer("i3"), integer("redakcija"), integer("priedai_diske"), wide("priedu_adresas", 255),
         wide("lock_passwd", 128), // a password hash, like darbuotojai.slaptazodis
+        wide("master_passwd", 128), // the master password's hash: in the database, out of a workstation's reach
     }));
 
     t.push_back(table("valst_sventes", {integer("metai"), integer("menuo"), integer("diena"), wide("svente", 100)}));

@@ -1,6 +1,7 @@
 #include "data/SchemaUpgrade.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/PasswordHash.h"
 
 namespace qav {
 
@@ -64,10 +65,53 @@ bool ordersListIndexes(Database& db, SchemaUpgrade::Report&)
     });
 }
 
+// From 2 to 3: the master password moves into the database (db_info.master_passwd,
+// "tykmo" hashed where none is stored), and every clear password an older database still
+// holds (employees', the lock password) is replaced by its hash, all in the step's one
+// transaction.
+bool masterPasswordAndHashes(Database& db, SchemaUpgrade::Report& r)
+{
+    bool columnThere = db.columnExists(QStringLiteral("db_info"), QStringLiteral("master_passwd"));
+    if (!columnThere) {
+        columnThere = tolerant(db, [&] {
+            db.exec(QStringLiteral("ALTER TABLE db_info ADD COLUMN master_passwd %1")
+                        .arg(db.dialect().typeName(ColumnDef{QStringLiteral("master_passwd"), ColType::WideText, 128})));
+        });
+        db.forgetColumns();
+        r.masterPasswordAdded = columnThere;
+    }
+    if (columnThere)
+        db.exec(QStringLiteral("UPDATE db_info SET master_passwd=:h WHERE master_passwd IS NULL OR master_passwd=''"),
+                {{QStringLiteral("h"), PasswordHash::defaultMasterHash()}});
+
+    auto employees = db.query(QStringLiteral("SELECT id, slaptazodis FROM darbuotojai "
+                                             "WHERE slaptazodis IS NOT NULL AND slaptazodis<>'' ORDER BY id"));
+    for (int i = 0; i < employees->rowCount(); ++i) {
+        const QString stored = employees->value(i, 1).toString();
+        if (PasswordHash::isHash(stored))
+            continue;
+        db.exec(QStringLiteral("UPDATE darbuotojai SET slaptazodis=:h WHERE id=:id"),
+                {{QStringLiteral("h"), PasswordHash::hash(stored)}, {QStringLiteral("id"), employees->value(i, 0)}});
+        ++r.passwordsHashed;
+    }
+    // An empty lock password stays empty: it means "never set".
+    auto info = db.query(QStringLiteral("SELECT id, lock_passwd FROM db_info "
+                                        "WHERE lock_passwd IS NOT NULL AND lock_passwd<>'' ORDER BY id"));
+    for (int i = 0; i < info->rowCount(); ++i) {
+        const QString stored = info->value(i, 1).toString();
+        if (PasswordHash::isHash(stored))
+            continue;
+        db.exec(QStringLiteral("UPDATE db_info SET lock_passwd=:h WHERE id=:id"),
+                {{QStringLiteral("h"), PasswordHash::hash(stored)}, {QStringLiteral("id"), info->value(i, 0)}});
+        ++r.passwordsHashed;
+    }
+    return columnThere;
+}
+
 // Step n brings version n to n + 1 and returns false when it could not record the
 // new version (a user without the right to change the structure).
 using Step = bool (*)(Database&, SchemaUpgrade::Report&);
-const Step kSteps[] = {fromBeforeVersions, ordersListIndexes};
+const Step kSteps[] = {fromBeforeVersions, ordersListIndexes, masterPasswordAndHashes};
 static_assert(std::size(kSteps) == Schema::kVersion, "one upgrade step per version");
 
 QString tooNewText(int found)

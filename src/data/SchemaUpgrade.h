@@ -29,6 +29,8 @@ public:
         qint64 detailsFilled = 0;       // details whose empty pliusportalas became 0
         bool viewRecreated = false;     // detales_isklotine_view dropped and created again
         bool passwordColumnWidened = false;
+        bool masterPasswordAdded = false; // db_info.master_passwd was missing and is there now
+        int passwordsHashed = 0;          // clear employee and lock passwords replaced by hashes
     };
 
     // A database from before versions has no schema_version table: its version is 0.

@@ -7,7 +7,9 @@ namespace qav {
 namespace {
 QString& overridePath()
 {
-    static QString path = qEnvironmentVariable("QAV_SETTINGS_FILE");
+    // Set only by useFile(): no environment variable can point the program at a
+    // settings file of someone else's making.
+    static QString path;
     return path;
 }
 } // namespace

@@ -8,7 +8,7 @@ namespace qav {
 
 // The per-user settings store: "Dorvel Software"/"QAV"; each sub-key of the old
 // registry key is a group ("Connection", a window's own name, ...).
-// Tests (and QAV_SETTINGS_FILE) point it at an INI file of their own.
+// Tests point it at an INI file of their own (useFile).
 class Settings {
 public:
     static QString read(const QString& subKey, const QString& name, const QString& def = QString());

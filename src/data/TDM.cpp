@@ -17,9 +17,12 @@ TDM::TDM()
         const char* sql;
     };
     const Def defs[] = {
-        {&VadybADS, "VadybADS", "select * from darbuotojai order by pavarde"},
+        // Every column but the password hash: no workstation holds other users' hashes.
+        {&VadybADS, "VadybADS",
+         "select id, loginas, vardas, pavarde, akodas, adresas, telefonas1, telefonas2, email, pareigos, komentarai, "
+         "aktyvus, lygis, serija, parasas from darbuotojai order by pavarde"},
         {&VadybSelectADS, "VadybSelectADS", "select id, vardas, pavarde from darbuotojai where aktyvus=1 order by pavarde, vardas"},
-        {&Vadyb_login, "Vadyb_login", "SELECT * FROM darbuotojai"},
+        {&Vadyb_login, "Vadyb_login", "SELECT id, loginas, vardas, pavarde, pareigos, lygis, serija FROM darbuotojai"},
         {&KlientaiTB, "KlientaiTB", "select * from klientai order by pavadinimas"},
         {&TarpViewTB, "TarpViewTB", "select * from klientai where aktyvus=1 and tarpininkas=1 order by pavadinimas"},
         {&TarpininkaiTB, "TarpininkaiTB", "select * from Tarpininkai_view"},

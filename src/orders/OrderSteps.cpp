@@ -249,18 +249,36 @@ bool OrderSteps::formalise()
     }
 
     if (order.isNull(QStringLiteral("numeris"))) {
-        const int n = takeOrderNumber(m_rules.db());
+        // The number is taken in the save's own transaction: a save that fails gives it
+        // back instead of burning it.
+        Database& db = m_rules.db();
+        bool saved = false;
+        {
+            Transaction tx(db);
+            const int n = takeOrderNumber(db);
+            order.edit();
+            order.setValue(QStringLiteral("numeris"), QString::number(n));
+            try {
+                order.post();
+                // a save the order's own checks cancelled stored nothing either
+                saved = !order.isEditing() && !order.isNull(QStringLiteral("numeris"));
+            } catch (const DbError&) {
+            } catch (const Abort&) {
+            }
+            if (saved)
+                tx.commit();
+            else if (!saved && order.isEditing())
+                order.setNull(QStringLiteral("numeris")); // the number went back with the rollback
+        }
         Dataset& info = m_rules.settings();
         if (!info.isEditing())
             info.refresh();
-        order.edit();
-        order.setValue(QStringLiteral("numeris"), QString::number(n));
-    }
-
-    try {
-        order.post();
-    } catch (const DbError&) {
-    } catch (const Abort&) {
+    } else {
+        try {
+            order.post();
+        } catch (const DbError&) {
+        } catch (const Abort&) {
+        }
     }
     if (CurrentUser().accessLevel == 0)
         st.quickFormalise = true;

@@ -218,13 +218,24 @@ void PaymentPlan::setMethodOnAll(int method)
     if (!p.isOpen())
         return;
     const int keep = p.recNo();
-    for (int r = 0; r < p.recordCount(); ++r) {
-        p.moveTo(r);
-        p.edit();
-        p.setValue(QStringLiteral("mok_budas"), method);
-        p.post();
+    // every payment or none: a failure half-way leaves the stored rows as they were
+    // and the list shows them again
+    try {
+        Transaction tx(m_rules.db());
+        for (int r = 0; r < p.recordCount(); ++r) {
+            p.moveTo(r);
+            p.edit();
+            p.setValue(QStringLiteral("mok_budas"), method);
+            p.post();
+        }
+        tx.commit();
+    } catch (...) {
+        if (p.isEditing())
+            p.cancel();
+        p.refresh();
+        throw;
     }
-    if (keep >= 0)
+    if (keep >= 0 && keep < p.recordCount())
         p.moveTo(keep);
 }
 
@@ -269,17 +280,33 @@ void PaymentPlan::markPaid()
     if (!hasRow(p))
         return;
     const double vat = m_rules.settings().asFloat(QStringLiteral("i2"));
-    if (m_rules.state.invoiceAllPayments) {
-        const int keep = p.recNo();
-        for (int r = 0; r < p.recordCount(); ++r) {
-            p.moveTo(r);
+    const int keep = p.recNo();
+    Dataset& order = m_rules.dm().UzsakymasTB;
+    // the payments and the order's state together, or nothing
+    try {
+        Transaction tx(m_rules.db());
+        if (m_rules.state.invoiceAllPayments) {
+            for (int r = 0; r < p.recordCount(); ++r) {
+                p.moveTo(r);
+                markCurrentPaid(vat);
+            }
+            p.moveTo(keep);
+        } else {
             markCurrentPaid(vat);
         }
-        p.moveTo(keep);
-    } else {
-        markCurrentPaid(vat);
+        Keiciam_uzsakymo_statusa(true);
+        tx.commit();
+    } catch (...) {
+        if (p.isEditing())
+            p.cancel();
+        p.refresh();
+        if (order.isEditing())
+            order.cancel();
+        order.refresh();
+        if (keep >= 0 && keep < p.recordCount())
+            p.moveTo(keep);
+        throw;
     }
-    Keiciam_uzsakymo_statusa(true);
 }
 
 bool PaymentPlan::canMarkUnpaid()

@@ -53,15 +53,8 @@ bool needsRepair(const Dataset& ds, const QString& col)
     return !v || *v < 0.01;
 }
 
-// A save whose failure is ignored: a database error or a refused before-post check.
-void tryPost(Dataset& ds)
-{
-    try {
-        ds.post();
-    } catch (const DbError&) {
-    } catch (const Abort&) {
-    }
-}
+// A detail save refused by its own checks: the recalculation is undone.
+struct RecalcUndone {};
 
 void ensureEdit(Dataset& ds)
 {
@@ -189,8 +182,9 @@ private:
     bool redakcija();
     void setCommission(const Dataset& t, const QString& col);
     void reloadDates();
-    void saveDate(double price);
     void addDate(double p);
+    void writeDates();
+    void saveDetail();
     double unitPrice(const Dataset& t, const char* detailCol, const char* tariffCol);
     bool volumeDiscountApplies();
     void takeVolumePercent(const RowStore& rows);
@@ -226,6 +220,8 @@ private:
     double m_sum = 0; // S
     double m_volume = 0; // v
     std::unique_ptr<Dataset> m_rubric;
+    // The dates' new prices (id, price), written together with the detail.
+    std::vector<std::pair<QVariant, double>> m_prices;
 };
 
 Pricing::Pricing(TDM& dm, Dialogs& dialogs, PricingHooks hooks) : m_dm(dm), m_dialogs(dialogs), m_hooks(std::move(hooks)) {}
@@ -238,6 +234,9 @@ Pricing::Result Pricing::RecalcBtnClick()
         try {
             Run run(*this, busy);
             result = run.recalc();
+        } catch (const RecalcUndone&) {
+            busy.off();
+            result = Result::Failed;
         } catch (...) {
             busy.off(); // the normal cursor over the error message
             throw;
@@ -459,19 +458,48 @@ bool Pricing::Run::placement(int type)
     }
 }
 
-void Pricing::Run::saveDate(double price)
-{
-    m_dates.edit();
-    m_dates.setValue(QStringLiteral("kaina"), price);
-    m_dates.post();
-}
-
-// A date's price is rounded once, after all its surcharges and discounts.
+// A date's price is rounded once, after all its surcharges and discounts. It is kept
+// until the detail's total is known and then written with it (writeDates).
 void Pricing::Run::addDate(double p)
 {
     p = RoundHalfUp(p, 3);
     m_sum += p;
-    saveDate(p);
+    m_prices.emplace_back(m_dates.value(QStringLiteral("id")), p);
+}
+
+// The kept prices in a few set-based statements rather than one round trip per date.
+void Pricing::Run::writeDates()
+{
+    constexpr size_t kChunk = 400; // two parameters a date, well below either backend's limit
+    for (size_t from = 0; from < m_prices.size(); from += kChunk) {
+        const size_t to = std::min(m_prices.size(), from + kChunk);
+        QString cases, ids;
+        Params params{{QStringLiteral("did"), detailId()}};
+        for (size_t i = from; i < to; ++i) {
+            const QString n = QString::number(i - from);
+            cases += QStringLiteral(" WHEN :i%1 THEN :p%1").arg(n);
+            ids += (i == from ? QStringLiteral(":i") : QStringLiteral(",:i")) + n;
+            params.insert(QStringLiteral("i") + n, m_prices[i].first);
+            params.insert(QStringLiteral("p") + n, m_prices[i].second);
+        }
+        m_dm.db().exec(QStringLiteral("update udatos set kaina=CASE id%1 END where did=:did and id in (%2)").arg(cases, ids),
+                       params);
+    }
+    m_prices.clear();
+}
+
+// The detail's save within the recalculation's transaction: a database error undoes the
+// whole recalculation and is reported; a save refused by the detail's own checks (which
+// tell the user why) undoes it quietly. The detail stays in editing either way.
+void Pricing::Run::saveDetail()
+{
+    try {
+        Transaction sp(m_dm.db());
+        m_det.post();
+        sp.commit();
+    } catch (const Abort&) {
+        throw RecalcUndone();
+    }
 }
 
 std::unique_ptr<Dataset> Pricing::Run::tariff(const QString& view, const QString& noContract)
@@ -670,10 +698,15 @@ void Pricing::Run::finishClassifiedOrAdvertising()
         m_det.setValue(QStringLiteral("nuolaida"), m_volume);
         offeredDiscount();
     }
-    discountToDates();
-    showPricesPage();
-    percentToAmount(m_det);
-    tryPost(m_det);
+    {
+        Transaction tx(m_dm.db());
+        writeDates();
+        discountToDates();
+        showPricesPage();
+        percentToAmount(m_det);
+        saveDetail();
+        tx.commit();
+    }
     m_dates.refresh();
     m_busy.off();
 }
@@ -713,8 +746,13 @@ void Pricing::Run::finishOthers()
     showPricesPage();
     offeredDiscount();
     percentToAmount(m_det);
-    tryPost(m_det);
-    discountToDates();
+    {
+        Transaction tx(m_dm.db());
+        writeDates();
+        saveDetail();
+        discountToDates();
+        tx.commit();
+    }
     m_dates.refresh();
     m_busy.off();
 }
@@ -770,7 +808,8 @@ Pricing::Result Pricing::Run::lumpSum()
     const double total = m_det.asFloat(QStringLiteral("parodymu_sk")) * t.asFloat(QStringLiteral("kaina"));
 
     // The lump sum sits on one date row on the order date; a repeated recalculation
-    // prices that row again instead of adding another.
+    // prices that row again instead of adding another. Row and detail: one transaction.
+    Transaction tx(m_dm.db());
     reloadDates();
     if (!m_dates.locate(QStringLiteral("data"), m_orderDate)) {
         m_dates.append();
@@ -779,7 +818,7 @@ Pricing::Result Pricing::Run::lumpSum()
         m_dates.setValue(QStringLiteral("kaina"), total);
         m_dates.post();
     } else {
-        saveDate(total);
+        m_prices.emplace_back(m_dates.value(QStringLiteral("id")), total);
     }
 
     setCommission(t, QStringLiteral("komisas2"));
@@ -787,6 +826,7 @@ Pricing::Result Pricing::Run::lumpSum()
     if (m_plain)
         m_det.setValue(QStringLiteral("nuolaida"), 0);
     finishOthers();
+    tx.commit();
     return Result::Priced;
 }
 

@@ -1,4 +1,5 @@
 #include "app/FirstRun.h"
+#include "app/LockPassword.h"
 #include "app/Login.h"
 #include "app/Passwords.h"
 #include "app/Version.h"
@@ -28,6 +29,7 @@ public:
     {
         Settings::remove(QStringLiteral("Security"), QStringLiteral("MasterPassword"));
         Settings::remove(QStringLiteral("Security"), QStringLiteral("FirstAdminPassword"));
+        Settings::remove(QStringLiteral("Security"), QStringLiteral("FirstAdminReminded"));
     }
 };
 
@@ -167,16 +169,33 @@ TEST_F(LoginDb, ClearPasswordOfOlderDatabaseIsReplacedByItsHash)
     EXPECT_EQ(stored(), hash); // hashed once
 }
 
-TEST_F(LoginDb, MasterPasswordComesFromItsSetting)
+TEST_F(LoginDb, MasterPasswordLivesInTheDatabaseAndOnlyAnAdministratorChangesIt)
 {
     addEmployee(person("jonas", kSlaptas, "Jonas", "Jonaitis", 1));
-    Passwords::setMaster(QStringLiteral("Naujas pagrindinis"));
-    const QString stored = Settings::read(QStringLiteral("Security"), QStringLiteral("MasterPassword"));
+    // A workstation's own settings file no longer counts for anything.
+    Settings::write(QStringLiteral("Security"), QStringLiteral("MasterPassword"), QStringLiteral("$argon2id$bet kas"));
+    EXPECT_EQ(Login::check(db(), m_dialogs, QStringLiteral("jonas"), QStringLiteral("tykmo")).outcome, Outcome::LoggedIn);
+
+    EXPECT_FALSE(LockPassword::changeMaster(db(), 2, QStringLiteral("tykmo"), QStringLiteral("Naujas"), QStringLiteral("Naujas"), m_dialogs));
+    EXPECT_FALSE(LockPassword::changeMaster(db(), 3, QStringLiteral("Tykmo"), QStringLiteral("Naujas"), QStringLiteral("Naujas"), m_dialogs));
+    EXPECT_FALSE(LockPassword::changeMaster(db(), 3, QStringLiteral("tykmo"), QStringLiteral(" "), QStringLiteral(" "), m_dialogs));
+    EXPECT_FALSE(LockPassword::changeMaster(db(), 3, QStringLiteral("tykmo"), QStringLiteral("Naujas"), QStringLiteral("naujas"), m_dialogs));
+    ASSERT_TRUE(LockPassword::changeMaster(db(), 3, QStringLiteral("tykmo"), QStringLiteral("Naujas pagrindinis"),
+                                           QStringLiteral("Naujas pagrindinis"), m_dialogs));
+    EXPECT_EQ(m_dialogs.texts(), (QStringList{LockPassword::masterRightsText(), QStringLiteral("Neteisingai įvestas senas slaptažodis..."),
+                                              QStringLiteral("Naują slaptažodį būtina nurodyti!"),
+                                              QStringLiteral("Neteisingai pakartotas naujas slaptažodis"),
+                                              QStringLiteral("Slaptažodis pakeistas.")}));
+    const QString stored = db().scalar(QStringLiteral("SELECT master_passwd FROM db_info")).toString();
     EXPECT_TRUE(Passwords::isHash(stored)) << "kept as a hash, not in the clear";
 
     EXPECT_EQ(Login::check(db(), m_dialogs, QStringLiteral("jonas"), QStringLiteral("tykmo")).outcome, Outcome::Refused);
     EXPECT_EQ(Login::check(db(), m_dialogs, QStringLiteral("jonas"), QStringLiteral("Naujas pagrindinis")).outcome,
               Outcome::LoggedIn);
+
+    // An emptied value opens nothing (it never falls back to the default).
+    db().exec(QStringLiteral("UPDATE db_info SET master_passwd=NULL"));
+    EXPECT_EQ(Login::check(db(), m_dialogs, QStringLiteral("jonas"), QStringLiteral("tykmo")).outcome, Outcome::Refused);
 }
 
 class FirstRunDb : public LoginDb {};
@@ -200,6 +219,9 @@ TEST_F(FirstRunDb, EmptyTableGetsOneAdministratorWhoCanLogIn)
     const Login::Result r = Login::check(db(), m_dialogs, QStringLiteral("Administratorius"), QStringLiteral("quin"));
     ASSERT_EQ(r.outcome, Outcome::LoggedIn);
     EXPECT_EQ(r.user.accessLevel, 3);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{Login::firstPasswordReminderText()});
+    Login::check(db(), m_dialogs, QStringLiteral("Administratorius"), QStringLiteral("quin"));
+    EXPECT_EQ(m_dialogs.texts().size(), 1) << "told once";
     EXPECT_EQ(Version::mainTitle(r.user.fullName), QStringLiteral("Dorvel QAV. Versija 1.41 (build 2024.10.01) Admin Administratorius"));
 }
 

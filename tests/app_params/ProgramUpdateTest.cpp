@@ -26,6 +26,12 @@ struct KeyPair {
         sk.resize(crypto_sign_SECRETKEYBYTES);
         crypto_sign_keypair(reinterpret_cast<unsigned char*>(pk.data()), reinterpret_cast<unsigned char*>(sk.data()));
     }
+    // The signed manifest of a file: "<name> <version>" and the signature over it and the bytes.
+    QByteArray release(const char* name, const char* version, const QByteArray& data) const
+    {
+        const QByteArray line = QByteArray(name) + ' ' + version;
+        return line + '\n' + sign(line + '\n' + data).toBase64();
+    }
     QByteArray sign(const QByteArray& data) const
     {
         QByteArray sig(crypto_sign_BYTES, 0);
@@ -47,7 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.isListening()) << server.setupError().toStdString();
-        UpdateVerifier::setPublicKeySetting(QString::fromLatin1(maker.pk.toBase64()));
+        UpdateVerifier::setKeyForTesting(maker.pk);
         ProgramUpdate::setUrls(server.url(QStringLiteral("/qav")).toString(), server.url(QStringLiteral("/pagalba")).toString());
         ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("bin")));
         program = m_dir.filePath(QStringLiteral("bin/qav"));
@@ -57,6 +63,7 @@ protected:
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
         update.setProgramPath(program);
+        update.setRunningVersion(QStringLiteral("1.41"));
         update.downloader().addCaCertificates({server.certificate()});
         update.startProgram = [this](const QString& path) {
             started << path;
@@ -82,12 +89,14 @@ protected:
     QString program;
     QByteArray newProgram;
     QStringList started;
+
+    void TearDown() override { UpdateVerifier::setKeyForTesting({}); }
 };
 
 TEST_F(ProgramUpdateTest, ASignedProgramReplacesTheRunningOneWhichStepsAsideAsOld)
 {
     server.serve(QStringLiteral("/qav"), newProgram);
-    server.serve(QStringLiteral("/qav.sig"), maker.sign(newProgram));
+    server.serve(QStringLiteral("/qav.sig"), maker.release("qav", "1.42", newProgram));
     QList<QPair<qint64, qint64>> progress;
     update.onProgress = [&](qint64 done, qint64 total) { progress.append({done, total}); };
 
@@ -107,7 +116,7 @@ TEST_F(ProgramUpdateTest, ASignedProgramReplacesTheRunningOneWhichStepsAsideAsOl
 TEST_F(ProgramUpdateTest, WhenAnOldFileCannotBeRemovedTheRunningOneBecomesOld2)
 {
     server.serve(QStringLiteral("/qav"), newProgram);
-    server.serve(QStringLiteral("/qav.sig"), maker.sign(newProgram));
+    server.serve(QStringLiteral("/qav.sig"), maker.release("qav", "1.41", newProgram)); // the same version again
     // a non-empty folder cannot be removed as a file: the ".old" name stays taken
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("bin/qav.old/keep")));
 
@@ -123,17 +132,29 @@ TEST_F(ProgramUpdateTest, AnUnverifiedDownloadIsAnErrorAndChangesNothing)
         std::function<void()> arrange;
     };
     const Case cases[] = {
-        {"signature of other bytes", [&] { server.serve(QStringLiteral("/qav.sig"), maker.sign("other")); }},
-        {"signed by another key", [&] { server.serve(QStringLiteral("/qav.sig"), stranger.sign(newProgram)); }},
+        {"signature of other bytes", [&] { server.serve(QStringLiteral("/qav.sig"), maker.release("qav", "1.42", "other")); }},
+        {"signed by another key", [&] { server.serve(QStringLiteral("/qav.sig"), stranger.release("qav", "1.42", newProgram)); }},
         {"one byte changed", [&] {
-             QByteArray sig = maker.sign(newProgram);
-             sig[10] = char(sig[10] ^ 1);
+             QByteArray sig = maker.release("qav", "1.42", newProgram);
+             sig[20] = sig[20] == 'A' ? 'B' : 'A';
+             server.serve(QStringLiteral("/qav.sig"), sig);
+         }},
+        {"the bare signature without its manifest line", [&] { server.serve(QStringLiteral("/qav.sig"), maker.sign(newProgram)); }},
+        {"signed as the help program", [&] { server.serve(QStringLiteral("/qav.sig"), maker.release("pagalba", "1.42", newProgram)); }},
+        {"an older version", [&] { server.serve(QStringLiteral("/qav.sig"), maker.release("qav", "1.40", newProgram)); }},
+        {"version line changed after signing", [&] {
+             QByteArray sig = maker.release("qav", "1.40", newProgram);
+             sig.replace("1.40", "1.50");
              server.serve(QStringLiteral("/qav.sig"), sig);
          }},
         {"no signature file", [&] { server.serve(QStringLiteral("/qav.sig"), QByteArray()); }},
-        {"no public key set", [&] {
-             server.serve(QStringLiteral("/qav.sig"), maker.sign(newProgram));
-             UpdateVerifier::setPublicKeySetting(QString());
+        {"no trusted key built in", [&] {
+             server.serve(QStringLiteral("/qav.sig"), maker.release("qav", "1.42", newProgram));
+             UpdateVerifier::setKeyForTesting({});
+         }},
+        {"larger than allowed", [&] {
+             server.serve(QStringLiteral("/qav.sig"), maker.release("qav", "1.42", newProgram));
+             update.downloader().setMaxBytes(100 * 1024);
          }},
     };
     // leftovers of an earlier update stay as they are too
@@ -144,7 +165,8 @@ TEST_F(ProgramUpdateTest, AnUnverifiedDownloadIsAnErrorAndChangesNothing)
     const QStringList before = binFiles();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UpdateVerifier::setPublicKeySetting(QString::fromLatin1(maker.pk.toBase64()));
+        UpdateVerifier::setKeyForTesting(maker.pk);
+        update.downloader().setMaxBytes(qint64(256) * 1024 * 1024);
         server.serve(QStringLiteral("/qav"), newProgram);
         c.arrange();
         EXPECT_THROW(update.updateProgram(), DbError);
@@ -156,7 +178,7 @@ TEST_F(ProgramUpdateTest, AnUnverifiedDownloadIsAnErrorAndChangesNothing)
 TEST_F(ProgramUpdateTest, OnlyHttpsAddressesAreFetched)
 {
     server.serve(QStringLiteral("/qav"), newProgram);
-    server.serve(QStringLiteral("/qav.sig"), maker.sign(newProgram));
+    server.serve(QStringLiteral("/qav.sig"), maker.release("qav", "1.42", newProgram));
     for (const QString& scheme : {QStringLiteral("http"), QStringLiteral("ftp"), QStringLiteral("file")}) {
         SCOPED_TRACE(scheme.toStdString());
         QUrl url = server.url(QStringLiteral("/qav"));
@@ -179,7 +201,7 @@ TEST_F(ProgramUpdateTest, RemoteHelpIsDownloadedVerifiedOnceAndStarted)
 {
     const QByteArray helper = "#!/bin/sh\necho pagalba\n";
     server.serve(QStringLiteral("/pagalba"), helper);
-    server.serve(QStringLiteral("/pagalba.sig"), maker.sign(helper).toBase64());
+    server.serve(QStringLiteral("/pagalba.sig"), maker.release("pagalba", "1", helper));
     const QString helperPath = m_dir.filePath(QStringLiteral("bin/pagalba"));
 
     update.remoteHelp();
@@ -188,16 +210,27 @@ TEST_F(ProgramUpdateTest, RemoteHelpIsDownloadedVerifiedOnceAndStarted)
     EXPECT_TRUE(QFileInfo(helperPath).isExecutable());
     EXPECT_EQ(server.requests, QStringList({"/pagalba", "/pagalba.sig"}));
 
-    update.remoteHelp(); // the second start uses the program already here
+    update.remoteHelp(); // the second start uses the program already here, verified again
     EXPECT_EQ(started, QStringList({helperPath, helperPath}));
     EXPECT_EQ(server.requests.size(), 2);
+
+    // a helper changed on disk is not started: the signed one is fetched again
+    {
+        QFile f(helperPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho kitas\n");
+    }
+    update.remoteHelp();
+    EXPECT_EQ(readFile(helperPath), helper);
+    EXPECT_EQ(server.requests.size(), 4);
+    EXPECT_EQ(started.size(), 3);
 }
 
 TEST_F(ProgramUpdateTest, AnUnverifiedHelpProgramIsNeitherKeptNorStarted)
 {
     const QByteArray helper = "#!/bin/sh\necho pagalba\n";
     server.serve(QStringLiteral("/pagalba"), helper);
-    server.serve(QStringLiteral("/pagalba.sig"), maker.sign("kitas"));
+    server.serve(QStringLiteral("/pagalba.sig"), maker.release("pagalba", "1", "kitas"));
     EXPECT_THROW(update.remoteHelp(), DbError);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("bin/pagalba"))));

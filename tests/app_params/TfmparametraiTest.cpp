@@ -1,7 +1,10 @@
 #include "app/windows/Tfmparametrai.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TestDb.h"
+#include "data/CurrentUser.h"
 #include "data/Dataset.h"
+#include "data/PasswordHash.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include <QCheckBox>
 #include <QLineEdit>
@@ -144,6 +147,47 @@ TEST_F(TfmparametraiDb, TabGoesThroughEachPageTopToBottom)
         }
         EXPECT_EQ(seen, c.chain) << "page " << c.page;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The master password beside the lock password: shown to an administrator only, and
+// changed in the database through the same old / new / repeat rules.
+TEST(TfmparametraiMaster, OnlyAnAdministratorSeesAndChangesTheMasterPassword)
+{
+    qav::test::ScratchDatabase scratch;
+    auto db = scratch.openAnother();
+    qav::Schema::instance().create(*db);
+    qav::Dataset info(db.get(), QStringLiteral("InfoTB"));
+    info.setSql(QStringLiteral("select * from db_info"));
+    ScriptedDialogs dialogs;
+    for (int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        qav::CurrentUser() = qav::CurrentUserInfo{};
+        qav::CurrentUser().accessLevel = level;
+        Tfmparametrai form(info, dialogs);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.pages()->setCurrentIndex(2);
+        auto* panel = form.findChild<QWidget*>(QStringLiteral("PagrindinisSlaptazodis"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->isVisible(), level == 3);
+        if (level < 3)
+            continue;
+        if (const QString dir = qEnvironmentVariable("QAV_SCREENSHOT_DIR"); !dir.isEmpty())
+            form.grab().save(dir + QStringLiteral("/parametrai-pagrindinis.png"));
+        form.findChild<QLineEdit*>(QStringLiteral("PagrSenas"))->setText(QStringLiteral("tykmo"));
+        form.findChild<QLineEdit*>(QStringLiteral("PagrNaujas"))->setText(QStringLiteral("Naujas 1"));
+        form.findChild<QLineEdit*>(QStringLiteral("PagrPakartokite"))->setText(QStringLiteral("Naujas 1"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("KeistiPagrindini")), Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Slaptažodis pakeistas.")});
+        EXPECT_TRUE(form.findChild<QLineEdit*>(QStringLiteral("PagrSenas"))->text().isEmpty());
+        EXPECT_TRUE(qav::PasswordHash::matches(db->scalar(QStringLiteral("select master_passwd from db_info")).toString(),
+                                               QStringLiteral("Naujas 1")));
+    }
+    qav::CurrentUser() = qav::CurrentUserInfo{};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "common/TestDb.h"
 #include "data/DatasetModel.h"
 #include "data/PgPassFile.h"
+#include "data/Error.h"
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,7 +26,20 @@ TEST(PgPassFile, StoresOwnerOnlyAndReplacesTheSameServerEntry)
               QFileDevice::Permissions());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().count('\n'), 2); // one line per server entry
+    const QByteArray before = f.readAll();
+    EXPECT_EQ(before.count('\n'), 2); // one line per server entry
+    f.close();
+    for (const char* broken : {"pirma\nantra", "su\r\nlūžiu", "\n"}) {
+        try {
+            PgPassFile::store(a, QString::fromUtf8(broken));
+            ADD_FAILURE() << "stored a line break";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), PgPassFile::lineBreakText());
+        }
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the file stays as it was";
+    EXPECT_EQ(PgPassFile::lookup(a), QStringLiteral("antras"));
     qunsetenv("PGPASSFILE");
 }
 

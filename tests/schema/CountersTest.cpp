@@ -86,8 +86,8 @@ TEST(CounterChildProcess, TakeNumbers)
 
 TEST_F(CountersDb, ProcessesTakingNumbersAtOnceGetNoDuplicateAndNoGap)
 {
-    constexpr int kProcesses = 4;
-    constexpr int kTakes = 40;
+    constexpr int kProcesses = 8;
+    constexpr int kTakes = 500;
     const qint64 media = insertRow(db(), QStringLiteral("skelbikai"), {{QStringLiteral("numeris"), 1}});
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

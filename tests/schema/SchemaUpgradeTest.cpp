@@ -1,5 +1,6 @@
 #include "common/TestDb.h"
 #include "data/Error.h"
+#include "data/PasswordHash.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include <QUuid>
@@ -34,10 +35,27 @@ Seed seedOrder(Database& db)
     return s;
 }
 
+// A database at version 2: the master password was not yet kept in the database.
+void makeVersion2(Database& db)
+{
+    db.execScript(QStringLiteral("ALTER TABLE db_info DROP COLUMN master_passwd"));
+    db.exec(QStringLiteral("UPDATE schema_version SET version=2"));
+    db.forgetColumns();
+}
+
+// A database at version 1: nor the orders list's index.
+void makeVersion1(Database& db)
+{
+    makeVersion2(db);
+    db.execScript(QStringLiteral("DROP INDEX ix_uzsakymas_registratoriusid_data"));
+    db.exec(QStringLiteral("UPDATE schema_version SET version=1"));
+}
+
 // A database as the program left it before versions were kept: no version table, no
 // udetale.pliusportalas (nor the views that read it), passwords in 20 characters.
 void makeBeforeVersions(Database& db)
 {
+    makeVersion1(db);
     for (const ViewDef& v : Schema::instance().views())
         db.execScript(db.dialect().dropView(v.name));
     db.execScript(QStringLiteral("ALTER TABLE udetale DROP COLUMN pliusportalas"));
@@ -47,20 +65,8 @@ void makeBeforeVersions(Database& db)
     db.forgetColumns();
 }
 
-// A database at version 1: without the orders list's index.
-void makeVersion1(Database& db)
-{
-    db.execScript(QStringLiteral("DROP INDEX ix_uzsakymas_registratoriusid_data"));
-    db.exec(QStringLiteral("UPDATE schema_version SET version=1"));
-}
-
 // Builders of a database at each older version, indexed by version.
-const std::vector<std::function<void(Database&)>> kOlderVersions = {
-    [](Database& db) {
-        makeVersion1(db);
-        makeBeforeVersions(db);
-    },
-    makeVersion1};
+const std::vector<std::function<void(Database&)>> kOlderVersions = {makeBeforeVersions, makeVersion1, makeVersion2};
 
 QList<QPair<qint64, QVariant>> portalValues(Database& db)
 {
@@ -97,7 +103,8 @@ TEST_F(SchemaUpgradeDb, EveryOlderVersionBecomesTheNewestTwiceOverAndEqualsANewD
         const SchemaUpgrade::Report second = SchemaUpgrade::run(*old);
         EXPECT_EQ(second.from, Schema::kVersion);
         EXPECT_EQ(second.to, Schema::kVersion);
-        EXPECT_FALSE(second.columnAdded || second.viewRecreated || second.passwordColumnWidened || second.detailsFilled);
+        EXPECT_FALSE(second.columnAdded || second.viewRecreated || second.passwordColumnWidened || second.detailsFilled
+                     || second.masterPasswordAdded || second.passwordsHashed);
         EXPECT_EQ(Schema::inspect(*old), fresh);
     }
 }
@@ -121,6 +128,43 @@ TEST_F(SchemaUpgradeDb, DatabaseFromBeforeVersionsKeepsItsRowsAndGainsThePortalC
     EXPECT_EQ(rows->value(0, 3).toString(), QStringLiteral("Jonas Jonaitis"));
     EXPECT_EQ(rows->value(0, 4).toString(), QStringLiteral("Žinios"));
     EXPECT_EQ(rows->value(0, 5).toInt(), 0);
+}
+
+TEST_F(SchemaUpgradeDb, Version1GetsTheMasterPasswordInTheDatabaseAndLosesEveryClearPassword)
+{
+    makeVersion1(db());
+    const QString clear = QStringLiteral("INSERT INTO darbuotojai (loginas, slaptazodis, lygis) VALUES (:l, :p, 1)");
+    const qint64 plain = db().insertReturningId(clear, {{"l", QStringLiteral("senas")}, {"p", QStringLiteral("Senas 1 ")}});
+    const QString kept = PasswordHash::hash(QStringLiteral("jau"));
+    const qint64 hashed = db().insertReturningId(clear, {{"l", QStringLiteral("naujas")}, {"p", kept}});
+    const qint64 none = db().insertReturningId(clear, {{"l", QStringLiteral("be")}, {"p", QString()}});
+    db().exec(QStringLiteral("UPDATE db_info SET lock_passwd='Užraktas'"));
+
+    const SchemaUpgrade::Report r = SchemaUpgrade::run(db());
+    EXPECT_EQ(r.from, 1);
+    EXPECT_EQ(r.to, Schema::kVersion);
+    EXPECT_TRUE(r.masterPasswordAdded);
+    EXPECT_EQ(r.passwordsHashed, 2);
+
+    auto password = [&](qint64 id) {
+        return db().scalar(QStringLiteral("SELECT slaptazodis FROM darbuotojai WHERE id=:id"), {{"id", id}}).toString();
+    };
+    EXPECT_TRUE(PasswordHash::isHash(password(plain)));
+    EXPECT_TRUE(PasswordHash::matches(password(plain), QStringLiteral("Senas 1 "))) << "as typed, blanks kept";
+    EXPECT_EQ(password(hashed), kept) << "a hash is not hashed again";
+    EXPECT_EQ(password(none), QString());
+    const QString lock = db().scalar(QStringLiteral("SELECT lock_passwd FROM db_info")).toString();
+    EXPECT_TRUE(PasswordHash::isHash(lock) && PasswordHash::matches(lock, QStringLiteral("Užraktas")));
+    const QString master = db().scalar(QStringLiteral("SELECT master_passwd FROM db_info")).toString();
+    EXPECT_TRUE(PasswordHash::isHash(master) && PasswordHash::matches(master, QStringLiteral("tykmo")));
+    EXPECT_FALSE(PasswordHash::matches(master, QStringLiteral("Tykmo")));
+}
+
+TEST_F(SchemaUpgradeDb, NewDatabaseKeepsTheMasterPasswordHashedInIt)
+{
+    const QString master = db().scalar(QStringLiteral("SELECT master_passwd FROM db_info")).toString();
+    EXPECT_TRUE(PasswordHash::isHash(master));
+    EXPECT_TRUE(PasswordHash::matches(master, QStringLiteral("tykmo")));
 }
 
 TEST_F(SchemaUpgradeDb, NewerDatabaseIsRefusedBeforeAnythingIsWritten)

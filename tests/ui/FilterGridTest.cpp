@@ -27,6 +27,11 @@ TEST(FilterGridExpression, ATypedTextBecomesAConditionByTheColumnsType)
         {"<A", FieldType::Text, "<'A'"},
         {"'A*'", FieldType::Text, " LIKE 'A*'"},       // already quoted: as typed
         {"O'Brien", FieldType::Text, " LIKE '*O''Brien*'"},
+        {"'O'Brien'", FieldType::Text, " LIKE '*''O''Brien''*'"}, // not one quoted text: quoted again
+        {"'Brien", FieldType::Text, " LIKE '*''Brien*'"},
+        {"=O'Brien", FieldType::Text, "='O''Brien'"},
+        {"<>  jon", FieldType::Text, "<>'  jon'"}, // blanks after an operator kept
+        {"= ", FieldType::Text, ""},
         {">=100", FieldType::Integer, ">=100"},
         {"100", FieldType::Integer, "=100"},
         {"<=2,5", FieldType::Money, "<=2,5"},

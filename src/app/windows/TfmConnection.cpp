@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,6 +68,19 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     m_password = new QLineEdit(serverPage);
     m_password->setEchoMode(QLineEdit::Password);
     m_remember = new QCheckBox(QStringLiteral("Įsiminti slaptažodį šiame kompiuteryje"), serverPage);
+    m_sslMode = new QComboBox(serverPage);
+    m_sslMode->setObjectName(QStringLiteral("SSLMode"));
+    const QStringList modeTexts = {QStringLiteral("nešifruoti (disable)"), QStringLiteral("šifruoti, jei serveris leidžia (prefer)"),
+                                   QStringLiteral("tik šifruotas ryšys (require)"),
+                                   QStringLiteral("šifruotas, sertifikatas patikrinamas (verify-ca)"),
+                                   QStringLiteral("šifruotas, sertifikatas ir serverio vardas patikrinami (verify-full)")};
+    const QStringList modes = ConnectionString::sslModes();
+    for (int i = 0; i < modes.size(); ++i)
+        m_sslMode->addItem(modeTexts.value(i, modes[i]), modes[i]);
+    m_sslMode->setCurrentIndex(1);
+    m_sslRootCert = new QLineEdit(serverPage);
+    m_sslRootCert->setObjectName(QStringLiteral("SSLRootCert"));
+    m_sslRootCert->setPlaceholderText(QStringLiteral("~/.postgresql/root.crt"));
     auto* serverForm = new QFormLayout(serverPage);
     serverForm->setContentsMargins(0, 0, 0, 0);
     serverForm->addRow(QStringLiteral("Serveris:"), m_host);
@@ -75,6 +89,8 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     serverForm->addRow(QStringLiteral("Vartotojas:"), m_user);
     serverForm->addRow(QStringLiteral("Slaptažodis:"), m_password);
     serverForm->addRow(QString(), m_remember);
+    serverForm->addRow(QStringLiteral("Šifravimas (SSL):"), m_sslMode);
+    serverForm->addRow(QStringLiteral("Šakninis sertifikatas:"), m_sslRootCert);
 
     // Demonstration page
     auto* demoPage = new QWidget(this);
@@ -136,13 +152,17 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
     setTabOrder(m_database, m_user);
     setTabOrder(m_user, m_password);
     setTabOrder(m_password, m_remember);
-    setTabOrder(m_remember, test);
+    setTabOrder(m_remember, m_sslMode);
+    setTabOrder(m_sslMode, m_sslRootCert);
+    setTabOrder(m_sslRootCert, test);
     setTabOrder(test, ok);
     setTabOrder(ok, cancel);
 
     connect(m_sqlite, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
     connect(m_demo, &QRadioButton::toggled, this, &TfmConnection::backendChanged);
     connect(m_browse, &QPushButton::clicked, this, &TfmConnection::chooseFile);
+    connect(m_host, &QLineEdit::textEdited, this, &TfmConnection::hostEdited);
+    connect(m_sslMode, &QComboBox::activated, this, [this] { m_sslChosen = true; });
     connect(test, &QPushButton::clicked, this, &TfmConnection::TestBtnClick);
     connect(ok, &QPushButton::clicked, this, &TfmConnection::accept);
     connect(cancel, &QPushButton::clicked, this, &TfmConnection::reject);
@@ -191,6 +211,9 @@ void TfmConnection::load(const QString& current)
         m_port->setValue(cs.port);
         m_database->setText(cs.database);
         m_user->setText(cs.user);
+        m_sslMode->setCurrentIndex(std::max(0, int(ConnectionString::sslModes().indexOf(cs.sslMode.isEmpty() ? QStringLiteral("prefer") : cs.sslMode))));
+        m_sslChosen = !cs.sslMode.isEmpty();
+        m_sslRootCert->setText(QDir::toNativeSeparators(cs.sslRootCert));
         m_server->setChecked(true);
         if (m_file->text().isEmpty())
             setFileText(StartUp::defaultSqlitePath());
@@ -222,6 +245,17 @@ void TfmConnection::setFileText(const QString& path)
     m_file->setText(QDir::toNativeSeparators(path));
     m_file->setCursorPosition(0); // the start of the path, not its end
     m_file->setToolTip(m_file->text());
+}
+
+// A server reached over the network is authenticated by its certificate; a local
+// socket needs no encryption.
+void TfmConnection::hostEdited(const QString& host)
+{
+    if (m_sslChosen)
+        return;
+    const QString h = host.trimmed();
+    const bool socket = h.isEmpty() || h.startsWith(QLatin1Char('/'));
+    m_sslMode->setCurrentIndex(int(ConnectionString::sslModes().indexOf(socket ? QStringLiteral("prefer") : QStringLiteral("verify-full"))));
 }
 
 void TfmConnection::chooseFile()
@@ -263,6 +297,10 @@ ConnectionRequest TfmConnection::request() const
     cs.port = m_port->value();
     cs.database = m_database->text().trimmed();
     cs.user = m_user->text().trimmed();
+    const QString mode = m_sslMode->currentData().toString();
+    if (mode != QLatin1String("prefer")) // libpq's own default stays unwritten
+        cs.sslMode = mode;
+    cs.sslRootCert = QDir::fromNativeSeparators(m_sslRootCert->text().trimmed());
     return {cs.toString(), m_password->text()};
 }
 

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLabel;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -34,6 +35,8 @@ public:
     QLineEdit* userEdit() const { return m_user; }
     QLineEdit* passwordEdit() const { return m_password; }
     QLabel* problemLabel() const { return m_problem; }
+    QComboBox* sslModeEdit() const { return m_sslMode; }
+    QLineEdit* sslRootCertEdit() const { return m_sslRootCert; }
 
 public slots:
     void TestBtnClick();
@@ -46,6 +49,7 @@ private:
     QString missingField() const;
     void chooseFile();
     void backendChanged();
+    void hostEdited(const QString& host);
 
     Dialogs& m_dialogs;
     QRadioButton* m_sqlite;
@@ -62,6 +66,9 @@ private:
     QCheckBox* m_remember;
     QLabel* m_problem;
     QString m_createFile; // the new file the user agreed to create
+    QComboBox* m_sslMode;
+    QLineEdit* m_sslRootCert;
+    bool m_sslChosen = false; // the user picked a mode: typing a host no longer proposes one
 };
 
 // The start-up's prompt shown as TfmConnection.

@@ -1,6 +1,7 @@
 #include "app/windows/Tfmparametrai.h"
 #include "app/LockPassword.h"
 #include "app/Parameters.h"
+#include "data/CurrentUser.h"
 #include "data/Dataset.h"
 #include "data/Dialogs.h"
 #include "data/Schema.h"
@@ -352,6 +353,32 @@ QWidget* Tfmparametrai::buildOtherPage()
     connect(m_passwordToggle, &QPushButton::toggled, this, &Tfmparametrai::setPasswordPanelOpen);
     m_passwordBody->hide();
 
+    // The master password, beside it: only an administrator sees and changes it.
+    auto* master = new QGroupBox(QStringLiteral(" Pagrindinio slaptažodžio KEITIMAS "));
+    master->setObjectName(QStringLiteral("PagrindinisSlaptazodis"));
+    m_masterOld = new QLineEdit;
+    m_masterOld->setObjectName(QStringLiteral("PagrSenas"));
+    m_masterNew = new QLineEdit;
+    m_masterNew->setObjectName(QStringLiteral("PagrNaujas"));
+    m_masterRepeat = new QLineEdit;
+    m_masterRepeat->setObjectName(QStringLiteral("PagrPakartokite"));
+    for (QLineEdit* e : {m_masterOld, m_masterNew, m_masterRepeat}) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaximumWidth(180);
+    }
+    auto* changeMaster = button(QStringLiteral("Keisti"), master);
+    changeMaster->setObjectName(QStringLiteral("KeistiPagrindini"));
+    connect(changeMaster, &QPushButton::clicked, this, &Tfmparametrai::changeMasterPassword);
+    auto* masterForm = new QFormLayout;
+    masterForm->addRow(QStringLiteral("Senas:"), m_masterOld);
+    masterForm->addRow(QStringLiteral("Naujas:"), m_masterNew);
+    masterForm->addRow(QStringLiteral("Pakartokite:"), m_masterRepeat);
+    auto* masterLayout = new QHBoxLayout(master);
+    masterLayout->addLayout(masterForm);
+    masterLayout->addWidget(changeMaster, 0, Qt::AlignBottom);
+    masterLayout->addStretch();
+    master->setVisible(CurrentUser().accessLevel >= 3);
+
     auto* upper = new QHBoxLayout;
     upper->addWidget(numbering);
     upper->addWidget(invoices);
@@ -365,6 +392,7 @@ QWidget* Tfmparametrai::buildOtherPage()
     layout->addWidget(vat);
     layout->addWidget(m_passwordToggle);
     layout->addWidget(m_passwordBody);
+    layout->addWidget(master);
     return page;
 }
 
@@ -408,6 +436,18 @@ void Tfmparametrai::changePassword()
     });
     if (changed)
         for (QLineEdit* e : {m_oldPassword, m_newPassword, m_repeatPassword})
+            e->clear();
+}
+
+void Tfmparametrai::changeMasterPassword()
+{
+    bool changed = false;
+    guarded(m_dialogs, [&] {
+        changed = LockPassword::changeMaster(*m_info.database(), CurrentUser().accessLevel, m_masterOld->text(),
+                                             m_masterNew->text(), m_masterRepeat->text(), m_dialogs);
+    });
+    if (changed)
+        for (QLineEdit* e : {m_masterOld, m_masterNew, m_masterRepeat})
             e->clear();
 }
 

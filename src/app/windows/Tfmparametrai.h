@@ -31,6 +31,7 @@ public:
 public slots:
     void save();          // "Įrašyti"
     void changePassword(); // "Keisti"
+    void changeMasterPassword(); // "Keisti" of the master password
     void chooseLogo();    // double-click on the logo
 
     // Every way of closing: asks about unsaved changes, remembers the placement.
@@ -62,6 +63,9 @@ private:
     QWidget* m_passwordBody = nullptr;
     QPushButton* m_passwordToggle = nullptr;
     QLineEdit* m_oldPassword = nullptr;
+    QLineEdit* m_masterOld = nullptr;
+    QLineEdit* m_masterNew = nullptr;
+    QLineEdit* m_masterRepeat = nullptr;
     QLineEdit* m_newPassword = nullptr;
     QLineEdit* m_repeatPassword = nullptr;
 };

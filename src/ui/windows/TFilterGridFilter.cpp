@@ -2,6 +2,23 @@
 
 namespace qav {
 
+namespace {
+// A whole single-quoted text with every inner quote doubled: taken as typed.
+bool isQuotedLiteral(const QString& v)
+{
+    if (v.size() < 2 || !v.startsWith(u'\'') || !v.endsWith(u'\''))
+        return false;
+    for (qsizetype i = 1; i < v.size() - 1; ++i) {
+        if (v[i] != u'\'')
+            continue;
+        if (i + 1 >= v.size() - 1 || v[i + 1] != u'\'')
+            return false;
+        ++i;
+    }
+    return true;
+}
+} // namespace
+
 QString filterCondition(const QString& typed, FieldType type)
 {
     const QString text = typed.trimmed();
@@ -30,11 +47,14 @@ QString filterCondition(const QString& typed, FieldType type)
     } else {
         op = isText ? QStringLiteral(" LIKE ") : QStringLiteral("=");
     }
-    QString value = text.mid(skip).trimmed();
-    if (value.isEmpty())
+    // Blanks after an operator belong to a text value ("<>  jon" compares with "  jon").
+    QString value = text.mid(skip);
+    if (!isText || op == QLatin1String(" LIKE "))
+        value = value.trimmed();
+    if (value.trimmed().isEmpty())
         return {};
     const bool quoted = isText || type == FieldType::DateTime;
-    if (quoted && !value.startsWith(u'\'')) {
+    if (quoted && !isQuotedLiteral(value)) {
         if (op == QLatin1String(" LIKE ") && !value.contains(u'*'))
             value = u'*' + value + u'*';
         value.replace(QLatin1String("'"), QLatin1String("''"));

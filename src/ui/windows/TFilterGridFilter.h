@@ -17,9 +17,10 @@ struct GridFilterEntry {
 
 // The condition one typed text gives for a column of the type: an operator taken from
 // the start of the text (<, <=, <>, =, >, >=; none: LIKE for text columns, = otherwise)
-// followed by the value. Text and date values are single-quoted (a LIKE value without
-// '*' becomes *value*) unless the value already begins with a quote; numbers go as
-// typed. Empty when no value is left.
+// followed by the value. Text and date values are single-quoted, a quote inside doubled
+// (a LIKE value without '*' becomes *value*), unless the value already is one whole
+// quoted text; numbers go as typed. Blanks after an operator stay part of a text value.
+// Empty when no value is left.
 QString filterCondition(const QString& text, FieldType type);
 
 // The dataset filter expression of the whole list, conditions joined by AND in the

@@ -1,4 +1,4 @@
-#include "app/Sodium.h"
+#include "data/Sodium.h"
 #include "data/Error.h"
 #include <sodium.h>
 
