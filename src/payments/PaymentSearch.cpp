@@ -133,7 +133,7 @@ void PreparePaymentList(Dataset& list)
     for (const char* c : {"suma", "suman", "sumoketa_suma", "an"})
         list.setDisplayFormat(QLatin1String(c), money);
     list.setDisplayFormat(QStringLiteral("plotas"), QStringLiteral("#,##0.0000"));
-    list.setDisplayFormat(QStringLiteral("sask_data"), QStringLiteral("yyyy.mm.dd"));
+    list.setDisplayFormat(QStringLiteral("sask_data"), QStringLiteral("yyyy.MM.dd"));
     for (const PaymentListColumn& c : PaymentListColumns())
         if (c.field != QLatin1String("sumoketa_suma"))
             list.setCaption(c.field, c.caption);

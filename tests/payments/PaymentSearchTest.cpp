@@ -148,9 +148,12 @@ TEST_F(PaymentSearchDb, InjectionCorpusMatchesLiterally)
     QFile f(QStringLiteral(QAV_TEST_DATA_DIR "/wfuzz-SQL.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QStringList lines;
-    for (const QByteArray& l : f.readAll().split('\n'))
+    for (QByteArray l : f.readAll().split('\n')) {
+        if (l.endsWith('\r'))
+            l.chop(1);
         if (!l.trimmed().isEmpty())
             lines << QString::fromUtf8(l);
+    }
     ASSERT_GT(lines.size(), 100);
     // one payment and one client carry a line of the corpus
     const QString carried = QStringLiteral("' or 1=1--");
@@ -169,10 +172,12 @@ TEST_F(PaymentSearchDb, InjectionCorpusMatchesLiterally)
         c.invoiceNumber = line;
         const bool literal = QStringLiteral("0005 0006 0007 ").append(carried).contains(line.trimmed());
         const std::vector<int> found = search(c);
-        if (!literal)
+        if (!literal) {
             EXPECT_TRUE(found.empty());
-        if (line.trimmed() == carried)
+        }
+        if (line.trimmed() == carried) {
             EXPECT_EQ(found, std::vector<int>{9});
+        }
         for (bool byCode : {false, true}) {
             std::vector<qint64> chosen;
             const LookedUpClient r = LookUpClient(rows, byCode, line, [&](Dataset& ds) {
@@ -187,8 +192,9 @@ TEST_F(PaymentSearchDb, InjectionCorpusMatchesLiterally)
                                          .toString();
                 EXPECT_TRUE(name.contains(line, Qt::CaseInsensitive)) << name.toStdString();
             }
-            if (line == carried)
+            if (line == carried) {
                 EXPECT_EQ(chosen, std::vector<qint64>{odd});
+            }
             (void)r;
         }
     }
