@@ -10,6 +10,7 @@
 #include "data/Dialogs.h"
 #include "data/Settings.h"
 #include "data/TDM.h"
+#include "payments/windows/TfmImokos.h"
 #include "reference/windows/ReferenceWindows.h"
 #include "reference/windows/TfmMediaList.h"
 #include "reference/windows/TfmSkelbikai.h"
@@ -169,6 +170,7 @@ void TMainForm::installHandlers()
     });
     setHandler(MenuEntry::Media, [this] { TfmMediaList::open(m_dm, m_dialogs, this); });
     setHandler(MenuEntry::MediaOld, [this] { TfmSkelbikai::open(m_dm, m_dialogs, this); });
+    setHandler(MenuEntry::Payments, [this] { addChild(new TfmImokos(m_dm, m_dialogs)); });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
     installReferenceWindows({m_dm, m_dialogs, this, [this](MenuEntry e, std::function<void()> f) { setHandler(e, std::move(f)); },
