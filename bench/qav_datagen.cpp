@@ -1,7 +1,10 @@
 // Fills a database with an agency's years of work, for the benchmarks.
-// Usage: qav_datagen [--orders N] <sqlite file | connection text>
+// Usage: qav_datagen [--orders N] [--years Y] <sqlite file | connection text>
 // Volumes scale with --orders (default 200 000): 3 details an order, 5 dates a
-// detail, 4.5 payments an order, one client per 10 orders.
+// detail, 4.5 payments an order, one client per 10 orders, orders spread over Y years
+// from 2015 (default 10). Every 20th order goes through an intermediary (every 50th
+// client), which has a contract per year; the first payment of an order is invoiced and
+// paid; partners' payments carry their agency discount.
 #include "data/Database.h"
 #include "data/Schema.h"
 #include <QCoreApplication>
@@ -61,16 +64,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int orders = 200000;
+    int years = 10;
     QString target;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--orders" && i + 1 < args.size())
             orders = args[++i].toInt();
+        else if (args[i] == u"--years" && i + 1 < args.size())
+            years = std::max(1, args[++i].toInt());
         else
             target = args[i];
     }
     if (target.isEmpty() || orders <= 0) {
-        std::fprintf(stderr, "usage: qav_datagen [--orders N] <sqlite file | connection text>\n");
+        std::fprintf(stderr, "usage: qav_datagen [--orders N] [--years Y] <sqlite file | connection text>\n");
         return 2;
     }
     const ConnectionString cs = target.contains(u'=') ? ConnectionString::parse(target)
@@ -103,7 +109,16 @@ int main(int argc, char** argv)
                      i % 50 == 0 ? 1 : 0, 1 + i % employees, QStringLiteral("Gedimino pr. %1").arg(i % 200), QStringLiteral("Vilnius"),
                      QStringLiteral("Lietuva"), double(i % 5), 1000.0});
     }
+    const int partners = std::max(1, clients / 50); // clients 50, 100, ... are intermediaries
+    {
+        BatchInsert ins(*db, QStringLiteral("sut_su_partn"), {"pid", "sid", "data", "nuo", "iki", "numeris", "skelbimas", "reklama", "paslauga"});
+        for (int p = 1; p <= partners; ++p)
+            for (int y = 0; y < years; ++y)
+                ins.add({p * 50, 1 + p % outlets, QDate(2015 + y, 1, 1), QDate(2015 + y, 1, 1), QDate(2015 + y, 12, 31),
+                         QStringLiteral("S-%1-%2").arg(p).arg(y), 10.0, 15.0, 5.0});
+    }
     std::fprintf(stderr, "reference data: %lld ms\n", timer.elapsed());
+    int invoice = 0;
     int detailId = 0;
     {
         BatchInsert uz(*db, QStringLiteral("uzsakymas"),
@@ -111,12 +126,14 @@ int main(int argc, char** argv)
         BatchInsert det(*db, QStringLiteral("udetale"),
                         {"uid", "skelbikasid", "detales_tipas", "parodymu_sk", "zsk", "skelbimas", "plotis", "aukstis", "suma", "komisas", "nuolaida", "mokesciai", "uzs_nr"});
         BatchInsert dat(*db, QStringLiteral("udatos"), {"did", "data", "statusas", "kaina", "nuolaidap", "mokesciaip"}, 400);
-        BatchInsert imo(*db, QStringLiteral("imokos"), {"uid", "data", "suma", "suman", "mok_budas", "sumoketa", "detid", "detales_tipas", "sid", "dienu_sk"}, 300);
+        BatchInsert imo(*db, QStringLiteral("imokos"),
+                        {"uid", "data", "suma", "suman", "mok_budas", "sumoketa", "detid", "detales_tipas", "sid", "dienu_sk",
+                         "anpr", "an", "saskaita", "serija", "sask_data", "sumoketa_suma", "sumok_data"}, 200);
         for (int o = 1; o <= orders; ++o) {
-            const QDate d = start.addDays(rng.bounded(3650));
+            const QDate d = start.addDays(rng.bounded(365 * years));
             const double sum = double(rng.bounded(100000)) / 100.0;
             uz.add({QString::number(o), 1 + rng.bounded(clients), 1 + rng.bounded(employees), 1 + rng.bounded(employees), d,
-                    0, 1, sum, sum * 1.21, 1, o % 20 == 0 ? 50 : 0, rng.bounded(3), o % 7 == 0 ? QStringLiteral("Skubus užsakymas") : QVariant()});
+                    0, 1, sum, sum * 1.21, 1, o % 20 == 0 ? 50 * (1 + rng.bounded(partners)) : 0, rng.bounded(3), o % 7 == 0 ? QStringLiteral("Skubus užsakymas") : QVariant()});
             for (int k = 0; k < 3; ++k) {
                 ++detailId;
                 const int outlet = 1 + rng.bounded(outlets);
@@ -126,8 +143,16 @@ int main(int argc, char** argv)
                     dat.add({detailId, d.addDays(7 * n), 0, 2.6, 5.0, 0.0});
             }
             const int payments = (o % 2 == 0) ? 5 : 4; // 4.5 on average
-            for (int p = 0; p < payments; ++p)
-                imo.add({o, d.addMonths(p), sum / payments, sum / payments * 1.21, 1, p == 0 ? 1 : 0, detailId - 2 + p % 3, p % 3, 1 + o % outlets, 30});
+            for (int p = 0; p < payments; ++p) {
+                const double amount = sum / payments, discount = amount * 0.05;
+                const double anpr = o % 20 == 0 ? (p % 3 == 1 ? 15.0 : 10.0) : 0.0;
+                const bool paid = p == 0;
+                const QDate pd = d.addMonths(p);
+                imo.add({o, pd, amount, discount, 1, paid ? 1 : 0, detailId - 2 + p % 3, p % 3, 1 + o % outlets, 30, anpr,
+                         (amount - discount) * anpr / 100, paid ? QVariant(QString::number(++invoice).rightJustified(6, u'0')) : QVariant(),
+                         paid ? QVariant(QStringLiteral("JP")) : QVariant(), paid ? QVariant(pd) : QVariant(),
+                         paid ? (amount - discount) * 1.21 : 0.0, paid ? QVariant(pd.addDays(10)) : QVariant()});
+            }
             if (o % 20000 == 0)
                 std::fprintf(stderr, "%d orders, %lld ms\n", o, timer.elapsed());
         }
