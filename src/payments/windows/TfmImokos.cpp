@@ -470,8 +470,7 @@ qint64 TfmImokos::partnerId(QComboBox* box) const
 
 void TfmImokos::partnerLeft(QComboBox* box, QToolButton* clear)
 {
-    if (partnerId(box) >= 1)
-        clear->setEnabled(true);
+    clear->setEnabled(partnerId(box) >= 1);
 }
 
 QLineEdit* TfmImokos::clientName(int tab) const { return m_clients[tab].name; }
