@@ -42,6 +42,7 @@ public:
     std::optional<QDate> askDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    bool openWithProgram(const QString&) override { return false; }
 
     void check(const QString& step)
     {

@@ -71,6 +71,28 @@ QVariant toVariant(const std::optional<double>& v)
 
 void TqrSaskaitaNew::openLines(Database& db, const QString& sql, const Params& params, int partnerId)
 {
+    open(db, sql, params, [partnerId](const QVariant&) { return partnerId; });
+}
+
+void TqrSaskaitaNew::openLinesOwnPartner(Database& db, const QString& sql, const Params& params)
+{
+    QHash<qint64, int> partners;
+    open(db, sql, params, [&](const QVariant& uid) -> int {
+        if (uid.isNull())
+            return 0;
+        const qint64 id = uid.toLongLong();
+        auto it = partners.constFind(id);
+        if (it != partners.cend())
+            return *it;
+        const QVariant p = db.scalar(QStringLiteral("select partnerisid from uzsakymas where id=:id"), {{QStringLiteral("id"), id}});
+        const int partner = p.isNull() || !p.isValid() ? 0 : qMax(0, p.toInt());
+        partners.insert(id, partner);
+        return partner;
+    });
+}
+
+void TqrSaskaitaNew::open(Database& db, const QString& sql, const Params& params, const std::function<int(const QVariant& uid)>& partnerOf)
+{
     auto rows = db.query(sql, params);
     static const QStringList calculated = {
         QStringLiteral("Plotas"),      QStringLiteral("PastabaDet"),  QStringLiteral("vnt_kaina"),
@@ -134,6 +156,7 @@ void TqrSaskaitaNew::openLines(Database& db, const QString& sql, const Params& p
         if (!d.plotas.isNull())
             in.plotas = d.plotas.toDouble();
         const QVariant sid = col("sid"), type = col("detales_tipas"), date = col("data");
+        const int partnerId = partnerOf(col("uid"));
         const PaymentLineValues v = ComputePaymentInvoiceLine(in, vat, [&]() -> double {
             if (sid.isNull() || type.isNull() || date.isNull())
                 return 0;

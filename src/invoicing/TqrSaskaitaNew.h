@@ -40,6 +40,10 @@ public:
     // the area and remark of its detail (detid) and the agency discount of the order's
     // partner (0: none) for its outlet, type and date; the VAT rate is company.vatRate.
     void openLines(Database& db, const QString& sql, const Params& params, int partnerId);
+    // The same, each line taking the agency discount of the partner of its own order
+    // (uzsakymas.partnerisid of the payment's uid; 0 or null: none): an invoice of
+    // payments chosen from several orders.
+    void openLinesOwnPartner(Database& db, const QString& sql, const Params& params);
     // The opened lines: the statement's columns plus Plotas, PastabaDet, vnt_kaina,
     // nuolaidap, mokesciai, "Suma_po_nuolaid_ir agent", mokesciailt, total2, kvcmkaina.
     std::shared_ptr<const report::TableSource> lines() const { return m_lines; }
@@ -48,6 +52,7 @@ public:
     std::unique_ptr<report::Report> build() const;
 
 private:
+    void open(Database& db, const QString& sql, const Params& params, const std::function<int(const QVariant& uid)>& partnerOf);
     std::shared_ptr<report::TableSource> m_lines;
 };
 

@@ -13,6 +13,7 @@
 #include "data/TDM.h"
 #include "documents/OpenAttachedDocuments.h"
 #include "documents/windows/TfmPriedai.h"
+#include "payments/windows/TfmImokos.h"
 #include "reference/windows/ReferenceWindows.h"
 #include "reference/windows/TfmKliento_Korta.h"
 #include "reference/windows/TfmMediaList.h"
@@ -173,6 +174,7 @@ void TMainForm::installHandlers()
     });
     setHandler(MenuEntry::Media, [this] { TfmMediaList::open(m_dm, m_dialogs, this); });
     setHandler(MenuEntry::MediaOld, [this] { TfmSkelbikai::open(m_dm, m_dialogs, this); });
+    setHandler(MenuEntry::Payments, [this] { addChild(new TfmImokos(m_dm, m_dialogs)); });
     setHandler(MenuEntry::ProgramUpdate, [this] { updateProgram(); });
     setHandler(MenuEntry::Help, [this] { remoteHelp(); });
     installReferenceWindows({m_dm, m_dialogs, this, [this](MenuEntry e, std::function<void()> f) { setHandler(e, std::move(f)); },

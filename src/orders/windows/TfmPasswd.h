@@ -35,6 +35,8 @@ public:
     std::optional<QDate> askDate(const QString& c, const QString& p, const QDate& i = {}) override { return m_inner.askDate(c, p, i); }
     QString openFile(const QString& c, const QString& f = {}, const QString& d = {}) override { return m_inner.openFile(c, f, d); }
     QString saveFile(const QString& c, const QString& f = {}, const QString& s = {}) override { return m_inner.saveFile(c, f, s); }
+    void errorDetails(const QString& t, const QString& d) override { m_inner.errorDetails(t, d); }
+    bool openWithProgram(const QString& path) override { return m_inner.openWithProgram(path); }
 
 private:
     Dialogs& m_inner;
