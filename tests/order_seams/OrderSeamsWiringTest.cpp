@@ -154,6 +154,38 @@ TEST_F(OrderSeamsWiringDb, SeveralFoundClientsGoThroughTheSelectionDialog)
     }
 }
 
+// "Redaguoti" in the selection dialog: the order takes the client as the card saved it.
+TEST_F(OrderSeamsWiringDb, ClientEditedInTheSelectionDialogIsTakenAsSaved)
+{
+    openOrder([&] {
+        whenModal<TfmSelectKlientas>([&](TfmSelectKlientas& d) {
+            QAbstractItemModel* m = d.grid()->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString() == QStringLiteral("UAB Kitas klientas"))
+                    d.grid()->setCurrentIndex(m->index(r, 0));
+            whenModal<TfmKliento_Korta>([&](TfmKliento_Korta& card) {
+                Dataset& k = dm->KlientaiTB;
+                k.edit();
+                k.setValue(QStringLiteral("pavadinimas"), QStringLiteral("UAB Kitas klientas ir Ko"));
+                k.setValue(QStringLiteral("nuolaida"), 6);
+                card.save();
+                QTest::keyClick(&card, Qt::Key_Escape);
+            });
+            d.editClient();
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        QLineEdit* box = order().clientBox();
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("UAB"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(orderClient(), client2Id);
+        EXPECT_EQ(box->text(), QStringLiteral("UAB Kitas klientas ir Ko"));
+        EXPECT_EQ(dm->UzsakymasTB.value(QStringLiteral("nuolaida_siuloma")).toDouble(), 6.0);
+        dm->UzsakymasTB.cancel();
+    });
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+}
+
 // Double-click in the client box and "Agentūra" open the client card on that client.
 TEST_F(OrderSeamsWiringDb, ClientAndPartnerOpenTheClientCard)
 {
