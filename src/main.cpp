@@ -1,6 +1,7 @@
 #include "app/Holidays.h"
 #include "app/StartUp.h"
 #include "app/windows/ApplicationSetup.h"
+#include "app/windows/OrderSeamsWiring.h"
 #include "app/windows/QtDialogs.h"
 #include "app/windows/TMainForm.h"
 #include "app/windows/TfmConnection.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     qav::TDM dm;
     qav::TMainForm mainForm(dm, dialogs);
     qav::OrderWindows orders(dm, dialogs, &mainForm);
+    qav::wireOrderSeams(orders, dm, dialogs);
     orders.setHolidays([] {
         QList<std::pair<int, int>> days;
         for (const qav::Holidays::Day& d : qav::Holidays::instance().days())

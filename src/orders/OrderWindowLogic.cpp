@@ -107,7 +107,9 @@ bool OrderWindowLogic::searchClient(const QString& typed)
     } else if (rows.size() > 1 && m_seams.selectClient) {
         const std::optional<int> chosen = m_seams.selectClient(rows);
         if (chosen && *chosen >= 0 && *chosen < rows.size()) {
-            takeClient(rows.at(*chosen));
+            // the client as stored now: the selection dialog can edit it before it is chosen
+            const QList<OrderSeams::ClientRow> stored = findClients(QStringLiteral("id=:id"), QStringLiteral("id"), rows.at(*chosen).id);
+            takeClient(stored.isEmpty() ? rows.at(*chosen) : stored.first());
             taken = true;
         }
     }

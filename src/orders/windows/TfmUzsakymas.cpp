@@ -410,7 +410,9 @@ QWidget* TfmUzsakymas::buildPaymentsPage()
     auto* paidAmount = m_payment->number(new QLineEdit(m_bottomPanel), QStringLiteral("sumoketa_suma"), QStringLiteral("#,##0.00"));
     paidAmount->setMaximumWidth(110);
     bg->addWidget(paidAmount, 1, 4);
-    bg->addWidget(m_payment->text(new QLineEdit(m_bottomPanel), QStringLiteral("turinys")), 3, 0, 1, 5);
+    m_paymentContent = m_payment->text(new QLineEdit(m_bottomPanel), QStringLiteral("turinys"));
+    m_paymentContent->setObjectName(QStringLiteral("turinys"));
+    bg->addWidget(m_paymentContent, 3, 0, 1, 5);
     m_orderInvoiceLabel = new QLabel(QStringLiteral("Užsakymo sąskaita"), m_bottomPanel);
     m_orderInvoice = m_order->number(new QLineEdit(m_bottomPanel), QStringLiteral("saskaita"), QStringLiteral("0"));
     m_orderInvoice->setObjectName(QStringLiteral("uzsakymo_saskaita"));

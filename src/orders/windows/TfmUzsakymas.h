@@ -46,6 +46,7 @@ public:
     QMenu* paymentsMenu() const { return m_paymentsMenu; }
     QAction* unpaidAction() const { return m_unpaid; }
     QLineEdit* invoiceNumberField() const { return m_orderInvoice; }
+    QLineEdit* paymentContentBox() const { return m_paymentContent; } // the current payment's "turinys"
     QDateEdit* invoiceFrom() const { return m_from; }
     QDateEdit* invoiceTo() const { return m_to; }
     // A push button by its caption (as shown).
@@ -105,6 +106,7 @@ private:
     QLabel* m_invoicedState = nullptr;
     QWidget* m_bottomPanel = nullptr;
     QLineEdit* m_orderInvoice = nullptr;
+    QLineEdit* m_paymentContent = nullptr;
     QLabel* m_orderInvoiceLabel = nullptr;
     QComboBox* m_method = nullptr;
     QDateEdit* m_invoiceDate = nullptr;
