@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)qav::AmountInWords(amount);
     (void)qav::formatMask(amount, mask, lt);
     (void)qav::RoundHalfUp(amount, 2);
-    if (std::fabs(amount) < 1e12) {
+    // Below ten billion: the printouts round the 15-significant-digit form of a value, so
+    // from 1e11 up only three decimals are left and the double rounding may pass a cent.
+    if (std::fabs(amount) < 1e10) {
         // what the printout shows reads back as the amount to the cent
         const QString fixed = qav::formatFixed(amount, 2, lt);
         double back = 0;
