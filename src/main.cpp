@@ -9,6 +9,7 @@
 #include "app/windows/TfmSplash.h"
 #include "data/Database.h"
 #include "data/TDM.h"
+#include "exports/PaymentsWindowExports.h"
 #include "exports/windows/ExportWindows.h"
 #include "documents/OpenAttachedDocuments.h"
 #include "orders/windows/OrderWindows.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     qav::setUpApplication();
+    qav::installPaymentsWindowExports();
 
     qav::QtDialogs dialogs;
     qav::TDM dm;

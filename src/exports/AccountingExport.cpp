@@ -4,7 +4,7 @@
 #include "data/ServerRoutines.h"
 #include "data/Settings.h"
 #include "exports/AccountingFile.h"
-#include "exports/PaymentNormalisation.h"
+#include "payments/PaymentNormalisation.h"
 #include <QHash>
 #include <optional>
 
@@ -136,46 +136,52 @@ PaymentsOutcome writePayments(Database& db, Dialogs& dialogs, const QString& pat
         // Every write to imokos is one unit: a partner without a contract leaves the table
         // as it was.
         Transaction t(db);
-        PaymentNormalisation::invoiceDates(db);
-        const auto rows = db.query(QStringLiteral("SELECT id, detales_tipas, partnerisid, uzs_data FROM imokos_view_sask "
-                                                  "WHERE partnerisid > 0 AND %1 >= :d1 AND %1 <= :d2")
-                                           .arg(column) +
-                                       invoiced + QStringLiteral(" ORDER BY partnerisid, detales_tipas, id"),
-                                   period);
-        QHash<QString, ContractRates> contracts;
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            const qint64 partner = cell(*rows, r, "partnerisid").toLongLong();
-            const QVariant day = cell(*rows, r, "uzs_data");
-            const QString key = QString::number(partner) + u'|' + day.toString();
-            if (!contracts.contains(key)) {
-                ContractRates c;
-                if (!day.isNull()) {
-                    const auto k = db.query(QStringLiteral("SELECT skelbimas, reklama FROM sut_su_partn "
-                                                           "WHERE nuo <= :d1 AND iki >= :d2 AND pid = :pid ORDER BY id"),
-                                            {{QStringLiteral("d1"), day}, {QStringLiteral("d2"), day}, {QStringLiteral("pid"), partner}});
-                    if (k->rowCount() > 0) {
-                        c.found = true;
-                        c.skelbimas = cell(*k, 0, "skelbimas");
-                        c.reklama = cell(*k, 0, "reklama");
+        bool noContract = false;
+        // The agency discount percentages of the period, from each partner's contract.
+        const auto refreshPercentages = [&] {
+            const auto rows = db.query(QStringLiteral("SELECT id, detales_tipas, partnerisid, uzs_data FROM imokos_view_sask "
+                                                      "WHERE partnerisid > 0 AND %1 >= :d1 AND %1 <= :d2")
+                                               .arg(column) +
+                                           invoiced + QStringLiteral(" ORDER BY partnerisid, detales_tipas, id"),
+                                       period);
+            QHash<QString, ContractRates> contracts;
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                const qint64 partner = cell(*rows, r, "partnerisid").toLongLong();
+                const QVariant day = cell(*rows, r, "uzs_data");
+                const QString key = QString::number(partner) + u'|' + day.toString();
+                if (!contracts.contains(key)) {
+                    ContractRates c;
+                    if (!day.isNull()) {
+                        const auto k = db.query(QStringLiteral("SELECT skelbimas, reklama FROM sut_su_partn "
+                                                               "WHERE nuo <= :d1 AND iki >= :d2 AND pid = :pid ORDER BY id"),
+                                                {{QStringLiteral("d1"), day}, {QStringLiteral("d2"), day}, {QStringLiteral("pid"), partner}});
+                        if (k->rowCount() > 0) {
+                            c.found = true;
+                            c.skelbimas = cell(*k, 0, "skelbimas");
+                            c.reklama = cell(*k, 0, "reklama");
+                        }
                     }
+                    contracts.insert(key, c);
                 }
-                contracts.insert(key, c);
+                const ContractRates& c = contracts[key];
+                const QVariant rate = cell(*rows, r, "detales_tipas").toInt() == 1 ? c.reklama : c.skelbimas;
+                if (!c.found || rate.isNull()) {
+                    const QVariant name = db.scalar(QStringLiteral("SELECT pavadinimas FROM klientai WHERE id = :id"),
+                                                    {{QStringLiteral("id"), partner}});
+                    dialogs.error(QStringLiteral("Nenurodyta partnerio agenturinė nuolaida... Partneris: ") +
+                                  (name.isNull() ? QString() : name.toString()));
+                    noContract = true;
+                    return;
+                }
+                db.exec(QStringLiteral("UPDATE imokos SET anpr = :x WHERE id = :id"),
+                        {{QStringLiteral("x"), rate.toDouble()}, {QStringLiteral("id"), cell(*rows, r, "id")}});
             }
-            const ContractRates& c = contracts[key];
-            const QVariant rate = cell(*rows, r, "detales_tipas").toInt() == 1 ? c.reklama : c.skelbimas;
-            if (!c.found || rate.isNull()) {
-                const QVariant name = db.scalar(QStringLiteral("SELECT pavadinimas FROM klientai WHERE id = :id"),
-                                                {{QStringLiteral("id"), partner}});
-                dialogs.error(QStringLiteral("Nenurodyta partnerio agenturinė nuolaida... Partneris: ") +
-                              (name.isNull() ? QString() : name.toString()));
-                file.close();
-                return PaymentsOutcome::NoContract; // the transaction rolls back
-            }
-            db.exec(QStringLiteral("UPDATE imokos SET anpr = :x WHERE id = :id"),
-                    {{QStringLiteral("x"), rate.toDouble()}, {QStringLiteral("id"), cell(*rows, r, "id")}});
+        };
+        NormalisePayments(db, refreshPercentages);
+        if (noContract) {
+            file.close();
+            return PaymentsOutcome::NoContract; // the transaction rolls back
         }
-        PaymentNormalisation::agencyDiscountNulls(db);
-        PaymentNormalisation::agencyDiscountAmounts(db);
         t.commit();
     }
 

@@ -3,7 +3,6 @@
 #include "data/Dialogs.h"
 #include "data/Error.h"
 #include "data/Format.h"
-#include "exports/FileOpening.h"
 #include "ui/XlsxSheetWriter.h"
 #include <QDateTime>
 #include <QDir>
@@ -263,7 +262,7 @@ QString writeSummarySheet(const Dataset& list, const QString& sheet, const QStri
 
 bool open(Dialogs& dialogs, const QString& path)
 {
-    if (FileOpening::openWithProgram(dialogs, path))
+    if (dialogs.openWithProgram(path))
         return true;
     dialogs.plain(noSpreadsheetText());
     return false;

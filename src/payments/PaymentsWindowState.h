@@ -26,6 +26,7 @@ struct PaymentsWindowView {
     PaymentQueries lastSearch;       // the list and grouped statements of the last search, with their values
     // the summaries (tabs "Skolininkai" and "Apyvartos suvestinės")
     PaymentSummaries* summaries = nullptr;
+    bool turnoverPartnerShown = false; // the turnover grid shows its "Partneris" column
 };
 
 // The window's export buttons; each is enabled only while its hook is set. The export

@@ -2,7 +2,14 @@
 #include "data/Settings.h"
 #include "exports/AccountingExport.h"
 #include "exports/AccountingFile.h"
+#include "exports/PaymentsWindowExports.h"
+#include "data/TDM.h"
+#include "payments/PaymentsWindowState.h"
+#include "payments/windows/TfmImokos.h"
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QPushButton>
 
 using namespace qav;
 using namespace qav::test;
@@ -224,4 +231,36 @@ TEST_F(PaymentsExportDb, EmptyPeriodWritesTheHeaderOnly)
     EXPECT_TRUE(AccountingExport::exportPayments(db(), dialogs, {QDate(2024, 1, 1), QDate(2024, 1, 31), true, QString()}));
     EXPECT_EQ(bytes(path(QStringLiteral("tuscias.txt"))), expected("payments-header-only.txt"));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Duomenys paruošti...")});
+}
+
+// The payments window's "&Stekui" reaches this export with the window's period, its
+// "Pagal sąsk. išr. datą" and its from-date text.
+TEST_F(PaymentsExportDb, PaymentsWindowStekuiButtonWritesTheFile)
+{
+    installPaymentsWindowExports();
+    TDM dm;
+    dm.setDatabase(m_scratch->openAnother());
+    {
+        TfmImokos w(dm, dialogs);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.fromBox(0)->setDate(QDate(2025, 3, 1));
+        w.toBox(0)->setDate(QDate(2025, 3, 31));
+        QPushButton* stekui = nullptr;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Stekui"))
+                stekui = b;
+        ASSERT_NE(stekui, nullptr);
+        EXPECT_TRUE(stekui->isEnabled());
+        for (QCheckBox* c : w.findChildren<QCheckBox*>())
+            if (c->text() == QStringLiteral("Pagal sąsk. išr. datą"))
+                c->setChecked(false);
+        dialogs.answerFile(path(QStringLiteral("stekas")));
+        stekui->click();
+    }
+    paymentsWindowHooks() = {};
+    // invoice 00003 has no date: the from-date box's text stands in
+    QByteArray want = expected("payments.txt");
+    want.replace("00003;2025-03-01;", "00003;2025.03.01;");
+    EXPECT_EQ(bytes(path(QStringLiteral("stekas.txt"))), want);
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Problema su sąskaita: 00006"), QStringLiteral("Duomenys paruošti...")}));
 }

@@ -1,5 +1,4 @@
 #include "ExportFixture.h"
-#include "exports/FileOpening.h"
 #include "exports/InvoiceHistory.h"
 #include "XlsxReader.h"
 
@@ -112,15 +111,12 @@ TEST_F(InvoiceHistoryDb, DeleteRemovesOneEntryAndStaysInPlace)
 
 TEST_F(InvoiceHistoryDb, SpreadsheetOfTheList)
 {
-    QStringList opened;
-    FileOpening::setOpener([&](const QString& p) { opened << p; return true; });
     EXPECT_FALSE(history->exportToSpreadsheet(QStringLiteral("a"), QStringLiteral("b"))); // the list is not open
     history->show();
     EXPECT_TRUE(history->exportToSpreadsheet(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31")));
-    FileOpening::setOpener({});
-    ASSERT_EQ(opened.size(), 1);
-    const XlsxBook b = XlsxBook::read(opened[0]);
-    QFile::remove(opened[0]);
+    ASSERT_EQ(dialogs.openedFiles.size(), 1);
+    const XlsxBook b = XlsxBook::read(dialogs.openedFiles[0]);
+    QFile::remove(dialogs.openedFiles[0]);
     EXPECT_EQ(b.sheetName, QStringLiteral("2025-03-01 - 2025-03-31"));
     // every column of the list, the amount columns summed under the three rows
     int sumaf = -1, suma = -1, id = -1;

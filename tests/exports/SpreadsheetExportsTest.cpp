@@ -1,7 +1,6 @@
 #include "ExportFixture.h"
 #include "XlsxReader.h"
 #include "data/Dataset.h"
-#include "exports/FileOpening.h"
 #include "exports/SpreadsheetExports.h"
 #include <QFileInfo>
 
@@ -30,10 +29,6 @@ protected:
         ExportFixture::SetUp();
         if (IsSkipped())
             return;
-        FileOpening::setOpener([this](const QString& p) {
-            opened << p;
-            return programOpens;
-        });
         const qint64 c = insert("klientai", {{"pavadinimas", " UAB Ąžuolas "}, {"tarpininkas", 0}});
         const qint64 p = insert("klientai", {{"pavadinimas", "UAB Tarpininkas"}, {"tarpininkas", 1}});
         const qint64 o1 = insert("uzsakymas", {{"klientasid", c}, {"partnerisid", p}, {"statusas", 0}, {"data", day(2025, 3, 1)}});
@@ -50,10 +45,9 @@ protected:
     }
     void TearDown() override
     {
-        FileOpening::setOpener({});
         list.close();
         if (!qEnvironmentVariableIsSet("QAV_KEEP_EXPORTS"))
-            for (const QString& f : opened)
+            for (const QString& f : dialogs.openedFiles)
                 QFile::remove(f);
         ExportFixture::TearDown();
     }
@@ -75,8 +69,6 @@ protected:
     double num(const XlsxBook& b, const char* ref) const { return b.value(QString::fromLatin1(ref)).toDouble(); }
 
     Dataset list{nullptr};
-    QStringList opened;
-    bool programOpens = true;
 };
 
 } // namespace
@@ -84,10 +76,10 @@ protected:
 TEST_F(SpreadsheetDb, PaymentsListOneRowPerPayment)
 {
     ASSERT_TRUE(SpreadsheetExports::exportPayments(db(), dialogs, list, input()));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".xlsx")));
+    ASSERT_EQ(dialogs.openedFiles.size(), 1);
+    EXPECT_TRUE(dialogs.openedFiles[0].endsWith(QStringLiteral(".xlsx")));
     EXPECT_TRUE(dialogs.messages.empty());
-    const XlsxBook b = XlsxBook::read(opened[0]);
+    const XlsxBook b = XlsxBook::read(dialogs.openedFiles[0]);
 
     EXPECT_EQ(b.row(4, 12), (QStringList{"Sąsk. data", "Serija", "Nr.", "Suma", "Nuolaida", "Agent. nuol.", "PVM", "PVM suma",
                                          "Mokėti", "Sumokėta", "Klientas", "Tarpininkas"}));
@@ -143,8 +135,8 @@ TEST_F(SpreadsheetDb, PaymentsListOneRowPerPayment)
 TEST_F(SpreadsheetDb, GroupedExportOneRowPerInvoice)
 {
     ASSERT_TRUE(SpreadsheetExports::exportGrouped(db(), dialogs, grouped(), input()));
-    ASSERT_EQ(opened.size(), 1);
-    const XlsxBook b = XlsxBook::read(opened[0]);
+    ASSERT_EQ(dialogs.openedFiles.size(), 1);
+    const XlsxBook b = XlsxBook::read(dialogs.openedFiles[0]);
     EXPECT_EQ(b.value("C5"), QStringLiteral("00001"));
     EXPECT_DOUBLE_EQ(num(b, "D5"), 200.001);
     EXPECT_DOUBLE_EQ(num(b, "J5"), 121.001);
@@ -156,10 +148,10 @@ TEST_F(SpreadsheetDb, GroupedExportOneRowPerInvoice)
     EXPECT_FALSE(b.has(QStringLiteral("A8")));
 
     // before the first search there is no grouped query: nothing is written or opened
-    QFile::remove(opened[0]);
-    opened.clear();
+    QFile::remove(dialogs.openedFiles[0]);
+    dialogs.openedFiles.clear();
     EXPECT_FALSE(SpreadsheetExports::exportGrouped(db(), dialogs, {}, input()));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialogs.openedFiles.isEmpty());
 }
 
 TEST_F(SpreadsheetDb, SummaryThroughTheDatasetWriter)
@@ -173,7 +165,7 @@ TEST_F(SpreadsheetDb, SummaryThroughTheDatasetWriter)
     debts.setDisplayFormat(QStringLiteral("skola"), QStringLiteral("#,##0.00"));
 
     ASSERT_TRUE(SpreadsheetExports::exportSummary(dialogs, debts, SpreadsheetExports::clientDebtsSheet(), {QStringLiteral("klientasid")}));
-    const XlsxBook b = XlsxBook::read(opened.value(0));
+    const XlsxBook b = XlsxBook::read(dialogs.openedFiles.value(0));
     EXPECT_EQ(b.sheetName, QStringLiteral("Skolos"));
     EXPECT_EQ(b.row(1, 3), (QStringList{"Klientas", "Skola", ""})); // klientasid left out
     EXPECT_TRUE(b.at(QStringLiteral("A1")).bold);
@@ -191,11 +183,11 @@ TEST_F(SpreadsheetDb, SummaryThroughTheDatasetWriter)
 
 TEST_F(SpreadsheetDb, NoSpreadsheetProgramLeavesTheFile)
 {
-    programOpens = false;
+    dialogs.programOpens = false;
     EXPECT_FALSE(SpreadsheetExports::exportPayments(db(), dialogs, list, input()));
     EXPECT_EQ(dialogs.messages, (std::vector<ScriptedDialogs::Message>{
                                     {Dialogs::Kind::Plain, QStringLiteral("Jūsų kompiuteryje nėra įdiegtas Microsoft Office "
                                                                           "paketas, todėl eksportuoti į Excel neįmanoma.")}}));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(opened[0]));
+    ASSERT_EQ(dialogs.openedFiles.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(dialogs.openedFiles[0]));
 }

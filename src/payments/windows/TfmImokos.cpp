@@ -673,6 +673,7 @@ PaymentsWindowView TfmImokos::view() const
     v.payments = m_list.get();
     v.lastSearch = m_lastSearch;
     v.summaries = m_summaries.get();
+    v.turnoverPartnerShown = !m_turnoverGrid->isColumnHidden(1);
     return v;
 }
 
