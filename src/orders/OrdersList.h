@@ -163,6 +163,9 @@ struct OrdersListReportRequest {
     int skTipas = 3;
     bool minusPartnerDiscounts = false, noBarter = true, summarised = false;
     int precision = 3;
+    bool xls = false; // "XLS", enabled and ticked
+    // the texts the first tab's lookup boxes show
+    QString partnerText, responsibleText, registrarText, broughtByText;
     // page "Sąsk. partneriui"
     QDate invoiceDate;
     int paymentMethod = 1;
