@@ -107,6 +107,8 @@ public:
     Choices partners();  // active partners by name
     Choices employees(); // active employees as "pavarde vardas"
     Choices media();     // every outlet by name
+    // A client's name by id (a partner no longer active is not among partners()).
+    QString clientName(qint64 id);
 
     // ---- colours ----
     enum class RowColour { None, Red, LightRed };

@@ -116,4 +116,15 @@ TEST_F(OrdersListOpenerDb, ClientDebtOpensTheListWithTheClientsUnpaidOrdersOfThe
     EXPECT_TRUE(listedNumbers().isEmpty());
 }
 
+TEST_F(OrdersListOpenerDb, PartnerDebtFindsAPartnerNoLongerActive)
+{
+    db().exec(QStringLiteral("update klientai set aktyvus=0 where id=:id"), {{QStringLiteral("id"), partnerId}});
+    db().exec(QStringLiteral("update uzsakymas set partnerisid=:p where id=:id"), {{QStringLiteral("p"), partnerId}, {QStringLiteral("id"), orderId}});
+    anotherOrder("U2", client2Id, 0); // unpaid, without the partner
+
+    ASSERT_TRUE(OpenOrdersList(PartnerDebtDrillDown(partnerId, may(1), may(31))));
+    EXPECT_EQ(list->logic().criteria.partnerId, partnerId);
+    EXPECT_EQ(listedNumbers(), QStringList{QStringLiteral("U1")});
+}
+
 } // namespace

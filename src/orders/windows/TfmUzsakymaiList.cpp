@@ -559,6 +559,9 @@ void TfmUzsakymaiList::searchFor(const OrderListCriteria& c, const QString& clie
         const int i = id > 0 ? box->findData(id) : -1;
         box->setCurrentIndex(i < 0 ? 0 : i);
     };
+    // a partner no longer active is still searched for
+    if (c.partnerId > 0 && m_partner->findData(c.partnerId) < 0)
+        m_partner->addItem(m_logic.clientName(c.partnerId), c.partnerId);
     choose(m_partner, c.partnerId);
     choose(m_responsible, c.responsibleId);
     choose(m_registrar, c.registrarId);
