@@ -2,6 +2,7 @@
 #include "app/StartUp.h"
 #include "app/windows/ApplicationSetup.h"
 #include "app/windows/OrderSeamsWiring.h"
+#include "app/windows/OrdersListOpener.h"
 #include "app/windows/QtDialogs.h"
 #include "app/windows/TMainForm.h"
 #include "app/windows/TfmConnection.h"
@@ -13,6 +14,7 @@
 #include "exports/windows/ExportWindows.h"
 #include "documents/OpenAttachedDocuments.h"
 #include "orders/windows/OrderWindows.h"
+#include "reports/windows/ListReportSlots.h"
 #include "reports/windows/TfmVykdymas.h"
 #include "app/LockPassword.h"
 #include "invoicing/ListInvoices.h"
@@ -86,6 +88,11 @@ int main(int argc, char** argv)
             qav::ListInvoices(dm.db(), dialogs, qav::modalInvoicePreview(&mainForm), hooks).run(kind, in);
         };
     };
+    qav::fillListReportSlots(
+        ordersList.reports, [&dm]() -> qav::Database& { return dm.db(); }, dialogs, &mainForm, [&ordersList](const QString& text) {
+            if (ordersList.window())
+                ordersList.window()->showReportStatement(text);
+        });
     ordersList.reports.byType[5] = listInvoice(qav::ListInvoiceKind::Partner);
     ordersList.reports.byType[6] = listInvoice(qav::ListInvoiceKind::PartnerByFact);
     ordersList.reports.byType[7] = listInvoice(qav::ListInvoiceKind::Client);
@@ -93,6 +100,7 @@ int main(int argc, char** argv)
         if (qav::TfmUzsakymaiList* w = ordersList.createWindow(nullptr))
             mainForm.addChild(w, qav::MenuEntry::Orders);
     });
+    qav::wireOrdersListOpener(ordersList, [&mainForm](QWidget* w) { mainForm.addChild(w, qav::MenuEntry::Orders); });
     orders.seams.attachedDocuments = [](int kind, qint64 id) -> std::optional<int> { return qav::OpenAttachedDocuments(kind, id); };
 
     QPointer<qav::TfmSplash> splash = new qav::TfmSplash;

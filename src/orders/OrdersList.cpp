@@ -478,6 +478,12 @@ OrdersList::Choices OrdersList::partners()
     return choices(m_dm.db(), QStringLiteral("select id, pavadinimas from klientai where aktyvus=1 and tarpininkas=1 order by pavadinimas"));
 }
 
+QString OrdersList::clientName(qint64 id)
+{
+    auto rows = m_dm.db().query(QStringLiteral("select pavadinimas from klientai where id=:id"), {{QStringLiteral("id"), id}});
+    return rows->rowCount() > 0 && !rows->isNull(0, 0) ? rows->value(0, 0).toString().trimmed() : QString();
+}
+
 OrdersList::Choices OrdersList::employees()
 {
     return choices(m_dm.db(), QStringLiteral("select id, %1 from darbuotojai where aktyvus=1 order by pavarde, vardas")

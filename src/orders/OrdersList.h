@@ -107,6 +107,8 @@ public:
     Choices partners();  // active partners by name
     Choices employees(); // active employees as "pavarde vardas"
     Choices media();     // every outlet by name
+    // A client's name by id (a partner no longer active is not among partners()).
+    QString clientName(qint64 id);
 
     // ---- colours ----
     enum class RowColour { None, Red, LightRed };
@@ -163,6 +165,9 @@ struct OrdersListReportRequest {
     int skTipas = 3;
     bool minusPartnerDiscounts = false, noBarter = true, summarised = false;
     int precision = 3;
+    bool xls = false; // "XLS", enabled and ticked
+    // the texts the first tab's lookup boxes show
+    QString partnerText, responsibleText, registrarText, broughtByText;
     // page "Sąsk. partneriui"
     QDate invoiceDate;
     int paymentMethod = 1;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,6 +145,34 @@ TEST(TfmPasswdWindow, ResultIsOneOnTolauOrEnterAndZeroOtherwise)
     TfmPasswd d2;
     QTimer::singleShot(0, &d2, [&] { d2.close(); });
     EXPECT_EQ(d2.exec(), 0);
+}
+
+TEST_F(OrdersListWindowDb, PrintHandsTheBoxTextsAndXlsToTheReports)
+{
+    TfmUzsakymaiList& w = open();
+    QComboBox* partner = nullptr;
+    for (QComboBox* c : w.findChildren<QComboBox*>())
+        if (c->itemText(0) == QStringLiteral("Pasirinkite tarpininką"))
+            partner = c;
+    ASSERT_NE(partner, nullptr);
+    partner->setCurrentIndex(partner->findData(partnerId));
+    std::optional<OrdersListReportRequest> got;
+    reports.byType[0] = [&got](const OrdersListReportRequest& r) { got = r; };
+
+    w.reportType()->button(0)->click();
+    child<QCheckBox>(&w, "XLS")->setChecked(true);
+    w.printBtnClick();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->criteria.partnerId, partnerId);
+    EXPECT_EQ(got->partnerText, QStringLiteral("Agentūra Ąžuolas"));
+    EXPECT_TRUE(got->xls);
+
+    // XLS left ticked but disabled by a report type without a spreadsheet
+    reports.byType[2] = [&got](const OrdersListReportRequest& r) { got = r; };
+    w.reportType()->button(2)->click();
+    w.printBtnClick();
+    EXPECT_EQ(got->type, 2);
+    EXPECT_FALSE(got->xls);
 }
 
 } // namespace

@@ -553,6 +553,39 @@ void TfmUzsakymaiList::FindBtnClick()
     });
 }
 
+void TfmUzsakymaiList::searchFor(const OrderListCriteria& c, const QString& clientName, const QString& clientCode)
+{
+    auto choose = [](QComboBox* box, qint64 id) {
+        const int i = id > 0 ? box->findData(id) : -1;
+        box->setCurrentIndex(i < 0 ? 0 : i);
+    };
+    // a partner no longer active is still searched for
+    if (c.partnerId > 0 && m_partner->findData(c.partnerId) < 0)
+        m_partner->addItem(m_logic.clientName(c.partnerId), c.partnerId);
+    choose(m_partner, c.partnerId);
+    choose(m_responsible, c.responsibleId);
+    choose(m_registrar, c.registrarId);
+    choose(m_broughtBy, c.broughtById);
+    m_interval->setChecked(c.interval);
+    if (c.from.isValid())
+        m_from->setDate(c.from);
+    if (c.to.isValid())
+        m_to->setDate(c.to);
+    m_from->setEnabled(c.interval);
+    m_to->setEnabled(c.interval);
+    m_freeText->setText(c.freeText);
+    const std::pair<QCheckBox*, bool> checks[] = {
+        {m_unformalised, c.onlyUnformalised}, {m_incDeleted, c.includeDeleted}, {m_onlyDeleted, c.onlyDeleted},
+        {m_debts, c.onlyDebts},               {m_uninvoiced, c.onlyUninvoiced}, {m_barter, c.onlyBarter}};
+    for (const auto& [box, on] : checks)
+        box->setChecked(on);
+    m_logic.criteria.clientId = c.clientId > 0 ? c.clientId : 0;
+    m_clientName->setText(m_logic.criteria.clientId ? clientName : QString());
+    m_clientCode->setText(m_logic.criteria.clientId ? clientCode : QString());
+    m_clientClear->setEnabled(m_logic.criteria.clientId > 0);
+    FindBtnClick();
+}
+
 void TfmUzsakymaiList::clientLookup(OrdersList::ClientBox box)
 {
     run([this, box] {
@@ -630,6 +663,11 @@ OrdersListReportRequest TfmUzsakymaiList::request() const
     r.noBarter = m_noBarter->isChecked();
     r.summarised = m_summarised->isEnabled() && m_summarised->isChecked();
     r.precision = m_precision->value();
+    r.xls = m_xls->isEnabled() && m_xls->isChecked();
+    r.partnerText = m_partner->currentText();
+    r.responsibleText = m_responsible->currentText();
+    r.registrarText = m_registrar->currentText();
+    r.broughtByText = m_broughtBy->currentText();
     r.invoiceDate = m_invoiceDate->date();
     r.paymentMethod = m_payment->currentIndex();
     r.receipt = m_receipt->text();

@@ -43,6 +43,9 @@ public:
     void ToExcelBtnClick();
     void PageControl1Change();
     OrdersListReportRequest request() const;
+    // Fills the first tab's boxes from `c` (the client boxes show `clientName` and
+    // `clientCode`) and runs the search, as opening the list from elsewhere does.
+    void searchFor(const OrderListCriteria& c, const QString& clientName, const QString& clientCode);
     // The reports tab's hidden memo: the statements the reports and invoices built.
     void showReportStatement(const QString& text);
 
