@@ -1,6 +1,6 @@
 #include "ExportFixture.h"
 #include "exports/InvoiceHistory.h"
-#include "XlsxReader.h"
+#include "common/XlsxReader.h"
 
 using namespace qav;
 using namespace qav::test;

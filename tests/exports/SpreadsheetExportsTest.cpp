@@ -1,5 +1,5 @@
 #include "ExportFixture.h"
-#include "XlsxReader.h"
+#include "common/XlsxReader.h"
 #include "data/Dataset.h"
 #include "exports/SpreadsheetExports.h"
 #include <QFileInfo>

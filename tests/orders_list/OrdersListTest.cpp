@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "common/XlsxReader.h"
 #include "data/Settings.h"
 #include <QTemporaryDir>
 #include <zip.h>
@@ -377,21 +378,7 @@ TEST_F(OrdersListDb, StateReviewReloadsFromTheCurrentRowAndWarnsOnceForLockedOrd
 
 QString zipEntry(const QString& path, const char* name)
 {
-    int err = 0;
-    zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray out;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        if (zip_file_t* f = zip_fopen(z, name, 0)) {
-            out.resize(qsizetype(st.size));
-            zip_fread(f, out.data(), st.size);
-            zip_fclose(f);
-        }
-    }
-    zip_close(z);
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(XlsxBook::entry(path, name));
 }
 
 TEST_F(OrdersListDb, ExportWritesTheShownRowsWithoutTheHiddenColumnsAndASumsRow)

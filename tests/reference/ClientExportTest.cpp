@@ -1,4 +1,5 @@
 #include "PeopleFixture.h"
+#include "common/XlsxReader.h"
 #include "reference/ClientRules.h"
 #include "ui/XlsxSheetWriter.h"
 #include <QTemporaryDir>
@@ -10,25 +11,6 @@ using namespace qav;
 using namespace qav::test;
 
 namespace {
-
-QByteArray zipEntry(const QString& path, const char* name)
-{
-    int err = 0;
-    zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray out;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        if (zip_file_t* f = zip_fopen(z, name, 0)) {
-            out.resize(qsizetype(st.size));
-            zip_fread(f, out.data(), st.size);
-            zip_fclose(f);
-        }
-    }
-    zip_close(z);
-    return out;
-}
 
 // A sheet read back: cell reference ("B3") -> shown text (shared strings resolved) and
 // formulas by reference.
@@ -45,7 +27,7 @@ struct Sheet {
 Sheet readSheet(const QString& path)
 {
     QStringList shared;
-    QXmlStreamReader ss(zipEntry(path, "xl/sharedStrings.xml"));
+    QXmlStreamReader ss(XlsxBook::entry(path, "xl/sharedStrings.xml"));
     QString current;
     bool inSi = false;
     while (!ss.atEnd()) {
@@ -61,7 +43,7 @@ Sheet readSheet(const QString& path)
         }
     }
     Sheet sheet;
-    QXmlStreamReader x(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    QXmlStreamReader x(XlsxBook::entry(path, "xl/worksheets/sheet1.xml"));
     QString ref, type;
     while (!x.atEnd()) {
         x.readNext();
@@ -152,7 +134,7 @@ TEST_F(ClientExportDb, WriterHeadersAndNoSumsRow)
     EXPECT_EQ(s.at("B2"), "Alfa");
     EXPECT_EQ(s.at("A3"), "");
     EXPECT_TRUE(s.formulas.empty());
-    EXPECT_TRUE(QString::fromUtf8(zipEntry(path, "xl/workbook.xml")).contains("name=\"Sąrašas\""));
+    EXPECT_TRUE(QString::fromUtf8(XlsxBook::entry(path, "xl/workbook.xml")).contains("name=\"Sąrašas\""));
     w.setColumns(QStringList{"nera"});
     EXPECT_THROW(w.write(ds, dir.filePath("y.xlsx")), DbError);
 }
