@@ -3,7 +3,7 @@
 // several runs for each search of a table.
 // Usage: bench_orders_search [--runs N] <sqlite file | connection text>
 #include "data/CurrentUser.h"
-#include "data/Dialogs.h"
+#include "BenchDialogs.h"
 #include "data/TDM.h"
 #include "orders/OrdersList.h"
 #include <QCoreApplication>
@@ -16,24 +16,6 @@
 using namespace qav;
 
 namespace {
-
-// Reports what a search would tell the user (nothing is expected).
-class PrintingDialogs : public Dialogs {
-public:
-    void info(const QString& t) override { say("info", t); }
-    void warning(const QString& t) override { say("warning", t); }
-    void error(const QString& t) override { say("error", t); }
-    void plain(const QString& t) override { say("plain", t); }
-    bool confirm(const QString& t) override { return say("confirm", t), false; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> askPassword(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QDate> askDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-
-private:
-    static void say(const char* kind, const QString& t) { std::fprintf(stderr, "%s: %s\n", kind, qPrintable(t)); }
-};
 
 struct Case {
     const char* name;
@@ -63,7 +45,7 @@ int main(int argc, char** argv)
                                                       : ConnectionString::parse(QStringLiteral("Driver=SQLite;Database=") + target);
     TDM dm;
     dm.setDatabase(Database::open(cs));
-    PrintingDialogs dialogs;
+    BenchDialogs dialogs;
     OrdersList list(dm, dialogs);
 
     const QDate last = dm.db().scalar(QStringLiteral("select max(data) from uzsakymas")).toDateTime().date();

@@ -4,7 +4,7 @@
 // one year and for the whole span, and the payments search (every invoice kind) for one year.
 #include "data/Database.h"
 #include "data/Dataset.h"
-#include "data/Dialogs.h"
+#include "BenchDialogs.h"
 #include "payments/PaymentSearch.h"
 #include "payments/PaymentSummaries.h"
 #include <QCoreApplication>
@@ -17,20 +17,6 @@
 using namespace qav;
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    void info(const QString&) override {}
-    void warning(const QString& t) override { std::fprintf(stderr, "warning: %s\n", qPrintable(t)); }
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    void plain(const QString&) override {}
-    bool confirm(const QString&) override { return false; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> askPassword(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QDate> askDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 double median(std::vector<double> v)
 {
@@ -66,7 +52,7 @@ int main(int argc, char** argv)
                                                       : ConnectionString::parse(QStringLiteral("Driver=SQLite;Database=") + target);
     auto db = Database::open(cs);
     PaymentSummaries s(*db);
-    SilentDialogs dialogs;
+    BenchDialogs dialogs;
     const QDate a(year, 1, 1), b(year, 12, 31), all0(y0, 1, 1), all1(y1, 12, 31);
 
     struct Case {

@@ -3,7 +3,7 @@
 // Usage: bench_recalc [connection text of an empty PostgreSQL database]   (none: SQLite)
 #include "data/CurrentUser.h"
 #include "data/Database.h"
-#include "data/Dialogs.h"
+#include "BenchDialogs.h"
 #include "data/Schema.h"
 #include "data/TDM.h"
 #include "orders/OrderRules.h"
@@ -17,21 +17,6 @@
 using namespace qav;
 
 namespace {
-
-// Answers Yes and keeps nothing: the benchmark asks no one.
-class Silent : public Dialogs {
-public:
-    void info(const QString&) override {}
-    void warning(const QString& t) override { std::fprintf(stderr, "warning: %s\n", qPrintable(t)); }
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    void plain(const QString&) override {}
-    bool confirm(const QString&) override { return true; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> askPassword(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QDate> askDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 qint64 insertRow(Database& db, const QString& table, const Params& values)
 {
@@ -64,7 +49,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Schema::instance().create(db);
-    Silent dialogs;
+    BenchDialogs dialogs(true);
     CurrentUser().userId = 1;
     CurrentUser().accessLevel = 3;
     OrderRules rules(dm, dialogs);

@@ -3,7 +3,7 @@
 // Usage: bench_reports <sqlite file | connection text> [year] [runs]
 #include "data/CurrentUser.h"
 #include "data/Database.h"
-#include "data/Dialogs.h"
+#include "BenchDialogs.h"
 #include "data/Dataset.h"
 #include "reports/ExecutionList.h"
 #include "reports/TurnoverReport.h"
@@ -16,20 +16,6 @@
 using namespace qav;
 
 namespace {
-
-class NoDialogs : public Dialogs {
-public:
-    void info(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", t.toUtf8().constData()); }
-    void plain(const QString&) override {}
-    bool confirm(const QString&) override { return false; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> askPassword(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QDate> askDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 template <typename F>
 void measure(const char* what, int runs, F&& f)
@@ -84,7 +70,7 @@ int main(int argc, char** argv)
         const auto q = TurnoverReport::build(TurnoverReport::Kind::ByFact, in, CurrentUser());
         return db->query(q.sql, q.params)->rowCount();
     });
-    NoDialogs dialogs;
+    BenchDialogs dialogs;
     measure("execution list, a month", runs, [&] {
         Execution::List list(*db, dialogs);
         Execution::SearchInput s;
