@@ -406,13 +406,24 @@ void PaymentPlan::invoiceAllToggled(bool checked)
     p.post();
     if (p.isEmpty())
         return;
+    // The period spans every payment: the rows come in plan order (detail by detail), so
+    // the first and the last row are not the earliest and the latest payment.
     const int c = p.columnIndex(QStringLiteral("data"));
-    const QVariant first = p.valueAt(0, c);
-    const QVariant last = p.valueAt(p.recordCount() - 1, c);
-    if (!first.isNull())
-        st.invoiceFrom = first.toDateTime().date().addDays(-1);
-    if (!last.isNull())
-        st.invoiceTo = last.toDateTime().date().addDays(1);
+    QDate earliest, latest;
+    for (int r = 0; r < p.recordCount(); ++r) {
+        const QVariant v = p.valueAt(r, c);
+        if (v.isNull())
+            continue;
+        const QDate d = v.toDateTime().date();
+        if (!earliest.isValid() || d < earliest)
+            earliest = d;
+        if (!latest.isValid() || d > latest)
+            latest = d;
+    }
+    if (earliest.isValid()) {
+        st.invoiceFrom = earliest.addDays(-1);
+        st.invoiceTo = latest.addDays(1);
+    }
 }
 
 // ---- C. payment state ----

@@ -401,6 +401,9 @@ TEST_F(PaymentStateDb, InvoiceCheckBoxes)
               {{"d", QDateTime(QDate(2025, 3, 1), QTime(0, 0))}, {"id", p1}});
     const qint64 p2 = payment(o, 10, 0);
     db().exec("update imokos set data=:d where id=:id", {{"d", QDateTime(QDate(2025, 4, 30), QTime(0, 0))}, {"id", p2}});
+    // a second detail's payment: last in the rows, earliest in time
+    const qint64 p3 = payment(o, 10, 0);
+    db().exec("update imokos set data=:d where id=:id", {{"d", QDateTime(QDate(2025, 1, 15), QTime(0, 0))}, {"id", p3}});
     rules->OpenOrder(o);
     PaymentPlan plan(*rules);
     dm->ImokosTB.first();
@@ -410,7 +413,7 @@ TEST_F(PaymentStateDb, InvoiceCheckBoxes)
     EXPECT_FALSE(rules->state.repeatInvoice);
     plan.invoiceAllToggled(true);
     EXPECT_TRUE(rules->state.invoiceAllPayments);
-    EXPECT_EQ(rules->state.invoiceFrom, QDate(2025, 2, 28));
+    EXPECT_EQ(rules->state.invoiceFrom, QDate(2025, 1, 14));
     EXPECT_EQ(rules->state.invoiceTo, QDate(2025, 5, 1));
 }
 

@@ -18,6 +18,7 @@
 #include "reference/windows/TfmKliento_Korta.h"
 #include "reference/windows/TfmMediaList.h"
 #include "reference/windows/TfmSkelbikai.h"
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -227,6 +228,14 @@ QMdiSubWindow* TMainForm::addChild(QWidget* window, std::optional<MenuEntry> sin
             updateEnabled(e);
         });
     }
+    // A window with a list gets most of the work area, so that its columns show; every
+    // window fits the area it opens in.
+    const QSize area = m_mdi->viewport()->size();
+    QSize size = sub->sizeHint();
+    if (window->findChild<QAbstractItemView*>())
+        size = size.expandedTo(area * 0.9);
+    if (!area.isEmpty())
+        sub->resize(size.boundedTo(area));
     sub->show();
     return sub;
 }

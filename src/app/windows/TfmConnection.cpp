@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -94,11 +95,13 @@ TfmConnection::TfmConnection(Dialogs& dialogs, const QString& current, QWidget* 
 
     // Demonstration page
     auto* demoPage = new QWidget(this);
+    const DemoDatabase::DemoUser demoAdmin = DemoDatabase::users().constFirst();
     auto* demoText = new QLabel(QStringLiteral("Pavyzdinė agentūros duomenų bazė susipažinti su programa: klientai, "
                                                "užsakymai su įkainotomis detalėmis, mokėjimų grafikai ir išrašytos sąskaitos. "
                                                "Ji laikoma atskirame faile\n%1\nir sukuriama pirmą kartą ją pasirinkus "
-                                               "(užtrunka keliolika sekundžių). Jūsų darbo duomenų bazė nekeičiama.")
-                                    .arg(QDir::toNativeSeparators(DemoDatabase::defaultPath())),
+                                               "(užtrunka keliolika sekundžių). Jūsų darbo duomenų bazė nekeičiama.\n\n"
+                                               "Prisijunkite vardu „%2“, slaptažodis „%3“.")
+                                    .arg(QDir::toNativeSeparators(DemoDatabase::defaultPath()), demoAdmin.login, demoAdmin.password),
                                 demoPage);
     demoText->setWordWrap(true);
     demoText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -366,9 +369,19 @@ void TfmConnection::accept()
     }
     if (m_demo->isChecked() && !QFileInfo::exists(DemoDatabase::defaultPath())) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        // it takes a while: show how far it got
+        DemoDatabase::Options options;
+        QProgressDialog progress(QStringLiteral("Kuriama demonstracinė duomenų bazė…"), QString(), 0, options.orders, this);
+        progress.setWindowTitle(QStringLiteral("Demonstracinė duomenų bazė"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.setValue(0);
+        options.progressEvery = 5;
+        options.progress = [&progress](int done) { progress.setValue(done); };
         try {
-            DemoDatabase::create(DemoDatabase::defaultPath());
+            DemoDatabase::create(DemoDatabase::defaultPath(), options);
         } catch (const std::exception& e) {
+            progress.reset();
             QApplication::restoreOverrideCursor();
             const ConnectionFailure f = ConnectionFailure::describe(e, request().text);
             m_dialogs.errorDetails(QStringLiteral("Demonstracinės duomenų bazės sukurti nepavyko."), f.detail.isEmpty() ? f.sentence : f.detail);

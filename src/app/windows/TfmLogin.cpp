@@ -99,7 +99,11 @@ void TfmLogin::FormShow()
     m_name->setText(Settings::read(kGroup, kName));
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
-    m_password->setFocus();
+    // the password field, unless there is no remembered name to go with it yet
+    if (m_name->text().trimmed().isEmpty())
+        m_name->setFocus();
+    else
+        m_password->setFocus();
 }
 
 void TfmLogin::fitToContents()

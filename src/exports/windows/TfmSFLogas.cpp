@@ -1,4 +1,5 @@
 #include "exports/windows/TfmSFLogas.h"
+#include "ui/windows/ColumnWidths.h"
 #include "data/DatasetModel.h"
 #include "data/Dialogs.h"
 #include "data/TDM.h"
@@ -99,9 +100,7 @@ TfmSFLogas::TfmSFLogas(TDM& dm, Dialogs& dialogs, QWidget* parent)
     m_grid->setSortingEnabled(false);
     m_grid->horizontalHeader()->setSectionsClickable(false);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    const int charWidth = m_grid->fontMetrics().averageCharWidth();
-    for (int c = 0; c < cols.size(); ++c)
-        m_grid->setColumnWidth(c, cols[c].width * charWidth + 12);
+    applyColumnWidths(*m_grid, cols);
     m_grid->installEventFilter(this);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_gridMenu = new QMenu(this);

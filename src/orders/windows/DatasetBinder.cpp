@@ -1,4 +1,5 @@
 #include "orders/windows/DatasetBinder.h"
+#include "ui/windows/ColumnWidths.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Dialogs.h"
@@ -216,14 +217,7 @@ void DatasetGrid::setDatasetModel(DatasetModel* model)
 {
     m_model = model;
     setModel(model);
-    // a column as wide as its width in digits, and never narrower than its caption
-    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const QFontMetrics header(horizontalHeader()->font());
-    for (int c = 0; c < model->columns().size(); ++c) {
-        const DatasetModel::Column& col = model->columns().at(c);
-        if (col.width > 0)
-            setColumnWidth(c, qMax(col.width * digit + 12, header.horizontalAdvance(col.caption) + 18));
-    }
+    applyColumnWidths(*this, model->columns());
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (m_following || !m_model || !current.isValid())
             return;

@@ -1,4 +1,5 @@
 #include "orders/windows/TfmUzsakymaiList.h"
+#include "ui/windows/ColumnWidths.h"
 #include "data/CurrentUser.h"
 #include "data/DatasetModel.h"
 #include "data/Dialogs.h"
@@ -381,6 +382,7 @@ void TfmUzsakymaiList::buildListTab(QWidget* tab)
         {QStringLiteral("suma_total"), QStringLiteral("Suma"), false, 11},
     });
     m_detailsGrid->setModel(m_detailsModel);
+    applyColumnWidths(*m_detailsGrid, m_detailsModel->columns());
     m_detailsGrid->horizontalHeader()->setStretchLastSection(true);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);

@@ -1,4 +1,5 @@
 #include "reference/windows/MediaGrid.h"
+#include "ui/windows/ColumnWidths.h"
 #include "data/Dataset.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
@@ -76,12 +77,7 @@ MediaGrid::MediaGrid(Dataset& ds, const QList<DatasetModel::Column>& columns, Di
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(14);
     horizontalHeader()->setStretchLastSection(true);
-    // wide enough for the given number of digits and for the caption
-    const QFontMetrics header(horizontalHeader()->font());
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].width > 0)
-            setColumnWidth(i, std::max(fontMetrics().horizontalAdvance(QString(columns[i].width, QLatin1Char('0'))) + 10,
-                                       header.horizontalAdvance(columns[i].caption) + 16));
+    applyColumnWidths(*this, columns);
 
     // the model owns the dataset's notifications: chain ours after its own
     auto rowChanged = ds.onRowChanged;
