@@ -695,7 +695,7 @@ QStringList Dataset::baseColumns(const QString& table) const
     return m_db->columnsOf(table);
 }
 
-void Dataset::writeRow()
+void Dataset::writeRow(bool changedOnly)
 {
     const QString table = writeTable();
     const QStringList base = baseColumns(table);
@@ -709,7 +709,7 @@ void Dataset::writeRow()
         return false;
     };
     Params params;
-    if (m_state == State::Insert) {
+    if (m_state == State::Insert && !changedOnly) {
         QStringList cols, marks;
         for (int c = 0; c < m_firstCalc; ++c) {
             if (!isBase(c) || m_buffer[size_t(c)].isNull())
@@ -737,7 +737,7 @@ void Dataset::writeRow()
             m_buffer[size_t(idCol)] = id;
         return;
     }
-    // Edit: write the changed columns only, by id
+    // Edit (or what was set after the insert): write the changed columns only, by id
     if (idCol < 0 || m_buffer[size_t(idCol)].isNull())
         throw DbError(QStringLiteral("%1: įrašas be id negali būti išsaugotas.").arg(m_name));
     QStringList sets;
@@ -756,6 +756,29 @@ void Dataset::writeRow()
         throw DbError(QStringLiteral("Įrašas nerastas: jį galėjo ištrinti kitas vartotojas."));
 }
 
+void Dataset::writeRowWithAfterWrite()
+{
+    const std::vector<QVariant> buffer = m_buffer;
+    const std::vector<bool> changed = m_changed;
+    try {
+        Transaction tx(*m_db);
+        writeRow();
+        std::fill(m_changed.begin(), m_changed.end(), false);
+        afterWrite(*this);
+        if (std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end())
+            writeRow(true); // the values the handler set
+        tx.commit();
+    } catch (...) {
+        // the transaction is rolled back: nothing of the row was kept, so neither is
+        // anything the write filled in (the id, the defaults, the handler's values)
+        m_buffer = buffer;
+        m_changed = changed;
+        if (onRowChanged)
+            onRowChanged(m_pos);
+        throw;
+    }
+}
+
 void Dataset::post()
 {
     if (!isEditing())
@@ -764,7 +787,10 @@ void Dataset::post()
         beforePost(*this);
     if (!isEditing()) // the handler cancelled the changes
         return;
-    writeRow();
+    if (afterWrite)
+        writeRowWithAfterWrite();
+    else
+        writeRow();
     const int phys = int(m_view[size_t(m_pos)]);
     for (int c = 0; c < m_store->columnCount(); ++c)
         m_store->setValue(phys, c, m_buffer[size_t(c)]);

@@ -140,6 +140,15 @@ public:
     Handler beforeOpen, afterOpen, beforeClose;
     Handler beforeInsert, afterInsert, beforeEdit, afterEdit;
     Handler beforePost, afterPost, afterCancel, beforeDelete, afterDelete;
+    // Runs right after post() wrote the row, while the dataset is still in insert or
+    // edit (the buffer holds the new id and the defaults read back). It may write other
+    // rows and set values of this one; post() then writes those values too. When set,
+    // post() writes the row and runs it in one transaction: if anything throws, all of
+    // it is undone and the dataset is left as before post() (an insert still unposted,
+    // without an id; an edit still in edit, its changes kept). It must not post, cancel
+    // or move, and must ask the user nothing (the transaction holds its locks);
+    // afterPost runs after the commit.
+    Handler afterWrite;
     Handler beforeScroll, afterScroll, onCalcFields;
     // Notified after any change of rows or the current row (grid adapters).
     std::function<void()> onDataChanged;
@@ -163,7 +172,9 @@ private:
     void calcRow(int physRow);
     void rebuildView();
     void notifyChanged();
-    void writeRow();
+    // Inserts or updates the row; changedOnly: only an update of the changed columns.
+    void writeRow(bool changedOnly = false);
+    void writeRowWithAfterWrite();
     [[noreturn]] void nullRead(const QString& column) const;
     QStringList baseColumns(const QString& table) const;
     // updateTable(), checked: a plain name the schema knows, or an existing table.

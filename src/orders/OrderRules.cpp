@@ -8,6 +8,7 @@
 #include "orders/PaymentPlan.h"
 #include <QDateTime>
 #include <cmath>
+#include <utility>
 
 namespace qav {
 
@@ -112,6 +113,7 @@ void OrderRules::attach()
     u.addCalculatedColumn(QStringLiteral("saskaita_isspausdinta_smulkiau"), FieldType::Text);
     u.afterInsert = [this](Dataset& ds) { UzsakymasTBAfterInsert(ds); };
     u.beforePost = [this](Dataset& ds) { UzsakymasTBBeforePost(ds); };
+    u.afterWrite = [this](Dataset& ds) { UzsakymasTBAfterWrite(ds); };
     u.afterPost = [this](Dataset& ds) { UzsakymasTBAfterPost(ds); };
     u.afterScroll = [this](Dataset& ds) { UzsakymasTBAfterScroll(ds); };
     u.onCalcFields = [this](Dataset& ds) { UzsakymasTBCalcFields(ds); };
@@ -138,6 +140,7 @@ void OrderRules::detach()
     for (Dataset* ds : {&m_dm.UzsakymasTB, &m_dm.UdetaleTB, &m_dm.UdataTB, &m_dm.ImokosTB}) {
         ds->afterInsert = nullptr;
         ds->beforePost = nullptr;
+        ds->afterWrite = nullptr;
         ds->afterPost = nullptr;
         ds->afterScroll = nullptr;
         ds->onCalcFields = nullptr;
@@ -251,22 +254,28 @@ void OrderRules::UzsakymasTBBeforePost(Dataset& ds)
     }
 }
 
-void OrderRules::UzsakymasTBAfterPost(Dataset& ds)
+void OrderRules::UzsakymasTBAfterWrite(Dataset& ds)
 {
+    m_numberGiven.clear();
+    m_numberFromCounter = false;
     Dataset& info = settings();
     const std::optional<double> mode = info.recNo() >= 0 ? number(info, QStringLiteral("uzsak_num_tipas")) : std::nullopt;
-    if (lt(mode, 2) && text(ds, QStringLiteral("numeris")).isEmpty()) {
-        ds.edit();
-        QString number;
-        if (eq(mode, 1)) {
-            number = QString::number(takeOrderNumber(db()));
-            if (!info.isEditing())
-                info.refresh();
-        } else {
-            number = QString::number(ds.asInt64(QStringLiteral("id")));
-        }
-        ds.setValue(QStringLiteral("numeris"), number);
-        ds.post(); // runs this rule again; the number is no longer empty
+    if (!lt(mode, 2) || !text(ds, QStringLiteral("numeris")).isEmpty())
+        return;
+    const bool fromCounter = eq(mode, 1);
+    const QString number = fromCounter ? QString::number(takeOrderNumber(db())) : QString::number(ds.asInt64(QStringLiteral("id")));
+    ds.setValue(QStringLiteral("numeris"), number); // written with the order
+    m_numberGiven = number;
+    m_numberFromCounter = fromCounter;
+}
+
+void OrderRules::UzsakymasTBAfterPost(Dataset& ds)
+{
+    const QString number = std::exchange(m_numberGiven, QString());
+    if (!number.isEmpty()) {
+        Dataset& info = settings();
+        if (std::exchange(m_numberFromCounter, false) && !info.isEditing())
+            info.refresh();
         auto same = db().query(QStringLiteral("select id, numeris from uzsakymas where numeris=:num and id<>:id"),
                                {{QStringLiteral("num"), number}, {QStringLiteral("id"), ds.value(QStringLiteral("id"))}});
         if (same->rowCount() > 0)

@@ -74,6 +74,9 @@ public:
     // ---- events ----
     void UzsakymasTBAfterInsert(Dataset& ds);
     void UzsakymasTBBeforePost(Dataset& ds);
+    // A new order's number (modes 0 and 1) is written with the order itself: the
+    // order, the counter and the number are saved together or not at all.
+    void UzsakymasTBAfterWrite(Dataset& ds);
     void UzsakymasTBAfterPost(Dataset& ds);
     void UzsakymasTBAfterScroll(Dataset& ds);
     void UzsakymasTBCalcFields(Dataset& ds);
@@ -119,6 +122,10 @@ private:
     TDM& m_dm;
     Dialogs& m_dialogs;
     bool m_attached = false;
+    // The number the last save gave the order (empty: none), and whether it came from
+    // the counter; read by the after-post checks once the save is committed.
+    QString m_numberGiven;
+    bool m_numberFromCounter = false;
 };
 
 // Values under the orders' empty-value rule: an empty value is below any number and

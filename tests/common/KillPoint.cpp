@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <atomic>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <cstring>
 
 namespace qav::test {
@@ -77,6 +78,46 @@ QStringList killPoints(int writes)
             out << QStringLiteral("write:%1").arg(n);
     out << QStringLiteral("commit:1") << QStringLiteral("none");
     return out;
+}
+
+QString expectAllOrNothing(Database& db, const ConnectionString& cs, const QString& gtestFilter,
+                           const QMap<QString, QString>& values, int writes, const std::function<QString()>& state,
+                           const std::function<void()>& reset)
+{
+    const QString before = state();
+    QString after;
+    for (const QString& at : killPoints(writes)) {
+        SCOPED_TRACE(at.toStdString());
+        if (reset)
+            reset();
+        const ChildRun run = runKillChild(gtestFilter, cs, at, values);
+        EXPECT_EQ(run.killed, at != u"none") << run.output.toStdString();
+        const QString now = state();
+        if (at == u"none") {
+            EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+            EXPECT_NE(now.toStdString(), before.toStdString()) << "the operation changes something";
+            if (now != before)
+                after = now;
+        } else {
+            EXPECT_EQ(now.toStdString(), before.toStdString()) << "a killed operation leaves nothing behind";
+        }
+        if (db.backend() == Backend::SQLite)
+            EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+    return after;
+}
+
+QString rowsText(Database& db, const QString& sql, const Params& params)
+{
+    auto r = db.query(sql, params);
+    QStringList out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        QStringList row;
+        for (int c = 0; c < r->columnCount(); ++c)
+            row << r->value(i, c).toString();
+        out << row.join(u'|');
+    }
+    return out.join(u'\n');
 }
 
 } // namespace qav::test

@@ -3,8 +3,10 @@
 // SIGKILL at a chosen point inside an operation, after some rows are written and before
 // the commit; the parent then checks that the database holds all of it or none of it.
 #include "data/ConnectionString.h"
+#include "data/Database.h"
 #include <QMap>
 #include <QString>
+#include <functional>
 
 namespace qav::test {
 
@@ -30,5 +32,17 @@ ChildRun runKillChild(const QString& gtestFilter, const ConnectionString& cs, co
 // The kill points a test tries: early and late writes, just before the commit, and
 // none (the operation completes).
 QStringList killPoints(int writes);
+
+// Runs the child `gtestFilter` once at each of killPoints(writes), calling `reset`
+// before each run. `state` describes what the database holds of the operation: after a
+// kill it must be what it was before the first run; after the run that completes it
+// must differ. Returns that last state (empty when the operation changed nothing). On
+// SQLite the file must also pass its integrity check after every run.
+QString expectAllOrNothing(Database& db, const ConnectionString& cs, const QString& gtestFilter,
+                           const QMap<QString, QString>& values, int writes, const std::function<QString()>& state,
+                           const std::function<void()>& reset = {});
+
+// The rows of a query as text: columns joined by '|', rows by line feeds.
+QString rowsText(Database& db, const QString& sql, const Params& params = {});
 
 } // namespace qav::test

@@ -169,6 +169,64 @@ TEST_F(DatasetDb, FailedBeforePostKeepsTheRowBeingEdited)
     ds->cancel();
 }
 
+// afterWrite shares the row's transaction: when it throws, neither the row nor what it
+// wrote beside it is kept, and the dataset is as it was before post.
+TEST_F(DatasetDb, FailedAfterWriteUndoesTheRowAndKeepsTheEdit)
+{
+    auto ds = openAll();
+    const QString table = QStringLiteral("select id, name, qty, note from t_ds order by id");
+    auto stored = [&] {
+        auto r = db().query(table);
+        QStringList out;
+        for (int i = 0; i < r->rowCount(); ++i)
+            out << QStringLiteral("%1|%2|%3|%4").arg(r->value(i, 0).toString(), r->value(i, 1).toString(),
+                                                     r->value(i, 2).toString(), r->value(i, 3).toString());
+        return out.join(u'\n').toStdString();
+    };
+    bool fail = true;
+    int afterPosts = 0;
+    ds->afterWrite = [&](Dataset& d) {
+        db().exec(QStringLiteral("update t_ds set qty = qty + 1 where name = 'Petras'")); // a row beside it
+        d.setValue(QStringLiteral("note"), QStringLiteral("pažymėta"));
+        if (fail)
+            throw DbError(QStringLiteral("diskas pilnas"));
+    };
+    ds->afterPost = [&](Dataset&) { ++afterPosts; };
+    for (const bool inserting : {true, false}) {
+        SCOPED_TRACE(inserting ? "insert" : "edit");
+        const std::string before = stored();
+        ds->locate(QStringLiteral("name"), QStringLiteral("Jonas"));
+        const qint64 jonas = ds->asInt64(QStringLiteral("id"));
+        if (inserting)
+            ds->append();
+        else
+            ds->edit();
+        ds->setValue(QStringLiteral("name"), QStringLiteral("Ona"));
+        fail = true;
+        afterPosts = 0;
+        EXPECT_THROW(ds->post(), DbError);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(ds->state(), inserting ? Dataset::State::Insert : Dataset::State::Edit);
+        EXPECT_EQ(ds->asString(QStringLiteral("name")), QStringLiteral("Ona"));
+        EXPECT_TRUE(ds->isNull(QStringLiteral("note")));
+        EXPECT_FALSE(ds->isModified(QStringLiteral("note")));
+        EXPECT_EQ(ds->isNull(QStringLiteral("id")), inserting);
+        EXPECT_EQ(afterPosts, 0);
+
+        fail = false;
+        ds->post();
+        EXPECT_EQ(ds->state(), Dataset::State::Browse);
+        EXPECT_EQ(afterPosts, 1);
+        const qint64 id = ds->asInt64(QStringLiteral("id"));
+        EXPECT_EQ(id != jonas, inserting);
+        EXPECT_EQ(ds->asString(QStringLiteral("note")), QStringLiteral("pažymėta"));
+        EXPECT_EQ(db().scalar(QStringLiteral("select name || '|' || note from t_ds where id=:id"), {{QStringLiteral("id"), id}}).toString(),
+                  QStringLiteral("Ona|pažymėta"));
+        ds->refresh();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select qty from t_ds where name='Petras'")).toInt(), 52);
+}
+
 TEST_F(DatasetDb, EditWritesChangedColumnsAndDeleteRemovesTheRow)
 {
     auto ds = openAll();

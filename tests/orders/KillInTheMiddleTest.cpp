@@ -3,6 +3,8 @@
 // holds all of the operation or none of it.
 #include "OrderFixture.h"
 #include "common/KillPoint.h"
+#include "data/Error.h"
+#include "invoices/TestTriggers.h"
 #include "orders/DetailDates.h"
 #include "orders/OrderSteps.h"
 #include "orders/PaymentPlan.h"
@@ -43,50 +45,30 @@ TEST(OrderKillChild, Run)
         for (int i = 0; i < 12; ++i)
             days << QDate(2025, 2, 3).addDays(i * 7);
         ASSERT_TRUE(DetailDates(rules).fixDates(days));
+    } else if (op == u"create") {
+        Dataset& u = dm.UzsakymasTB;
+        u.open();
+        u.insert();
+        u.post();
+        EXPECT_EQ(u.state(), Dataset::State::Browse);
     }
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
 }
 
 class KillInTheMiddleDb : public orderfx::OrderFixture {
 protected:
-    // Runs `op` in a child killed at each point; `state` describes what the database
-    // holds of the operation and must equal `before` or `after`.
-    void everyPointAllOrNothing(const QString& op, qint64 o, int writes, const std::function<QString()>& state,
-                                const std::function<void()>& reset)
+    // Runs `op` on order `o` in a child killed at each point (see expectAllOrNothing);
+    // returns the state the completed operation leaves.
+    QString everyPointAllOrNothing(const QString& op, qint64 o, int writes, const std::function<QString()>& state,
+                                   const std::function<void()>& reset = {})
     {
-        const QString before = state();
-        QString after;
-        for (const QString& at : killPoints(writes)) {
-            SCOPED_TRACE(at.toStdString());
-            reset();
-            const ChildRun run = runKillChild(QStringLiteral("OrderKillChild.Run"), m_scratch->connection(), at,
-                                              {{"OP", op}, {"ORDER", QString::number(o)}, {"USER", QString::number(userId)}});
-            EXPECT_EQ(run.killed, at != u"none") << run.output.toStdString();
-            const QString now = state();
-            if (at == u"none") {
-                EXPECT_NE(now, before) << "the operation changes something";
-                after = now;
-            } else {
-                EXPECT_EQ(now, before) << "a killed operation leaves nothing behind";
-            }
-            if (db().backend() == Backend::SQLite) {
-                EXPECT_EQ(scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-            }
-        }
+        const QString after = expectAllOrNothing(db(), m_scratch->connection(), QStringLiteral("OrderKillChild.Run"),
+                                                 {{"OP", op}, {"ORDER", QString::number(o)}, {"USER", QString::number(userId)}},
+                                                 writes, state, reset);
         EXPECT_FALSE(after.isEmpty());
+        return after;
     }
-    QString rows(const QString& sql, const Params& p = {})
-    {
-        auto r = db().query(sql, p);
-        QStringList out;
-        for (int i = 0; i < r->rowCount(); ++i) {
-            QStringList row;
-            for (int c = 0; c < r->columnCount(); ++c)
-                row << r->value(i, c).toString();
-            out << row.join(u'|');
-        }
-        return out.join(u'\n');
-    }
+    QString rows(const QString& sql, const Params& p = {}) { return rowsText(db(), sql, p); }
 };
 
 TEST_F(KillInTheMiddleDb, PaymentPlanRebuild)
@@ -154,6 +136,68 @@ TEST_F(KillInTheMiddleDb, FixingADetailsDates)
             date(d, QDate(2025, 1, 6).addDays(i), 10);
         db().exec("update udetale set parodymu_sk=5 where id=:d", {{"d", d}});
     });
+}
+
+// Numbering mode 1: the new order, the counter and the order's number are saved together.
+TEST_F(KillInTheMiddleDb, CreatingAnOrderSavesItWithItsNumberAndTheCounter)
+{
+    db().exec("update db_info set uzsak_num_tipas=1, uzsak_nr=500");
+    order();
+    auto state = [&] {
+        return rows("select numeris, darbuotojasid from uzsakymas order by id") + u'\n' + rows("select uzsak_nr from db_info");
+    };
+    // the insert, the counter, the number
+    const QString after = everyPointAllOrNothing(QStringLiteral("create"), 0, 3, state);
+    EXPECT_EQ(after.toStdString(), QStringLiteral("U1|%1\n500|%1\n501").arg(userId).toStdString());
+}
+
+// A save that fails after the order's row is written undoes the row and the counter, and
+// leaves the new order unsaved in the window; saved again, it takes the same number.
+TEST_F(KillInTheMiddleDb, FailedNumberingLeavesTheNewOrderUnsaved)
+{
+    const struct {
+        const char* name;
+        int mode;
+        const char* table;
+        const char* event;
+    } cases[] = {
+        {"counter refused", 1, "db_info", "UPDATE"},
+        {"number refused", 1, "uzsakymas", "UPDATE OF numeris"},
+        {"number by id refused", 0, "uzsakymas", "UPDATE OF numeris"},
+    };
+    Dataset& u = dm->UzsakymasTB;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("delete from uzsakymas");
+        db().exec("update db_info set uzsak_num_tipas=:m, uzsak_nr=500", {{"m", c.mode}});
+        dm->InfoTB.refresh();
+        dialogs.clear();
+        u.close();
+        u.open();
+        u.insert();
+        u.setValue("klientasid", clientId);
+        {
+            invfx::FailingTrigger fail(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
+            EXPECT_THROW(u.post(), DbError);
+        }
+        EXPECT_EQ(count("uzsakymas", "1=1"), 0);
+        EXPECT_EQ(scalar("select uzsak_nr from db_info").toInt(), 500);
+        EXPECT_EQ(u.state(), Dataset::State::Insert);
+        EXPECT_EQ(u.recordCount(), 1);
+        EXPECT_TRUE(u.isNull("id"));
+        EXPECT_EQ(u.value("numeris").toString(), QStringLiteral(" "));
+        EXPECT_EQ(u.value("klientasid").toLongLong(), clientId);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(u'|').toStdString();
+
+        u.post();
+        EXPECT_EQ(u.state(), Dataset::State::Browse);
+        const qint64 id = u.value("id").toLongLong();
+        const QString number = c.mode == 1 ? QStringLiteral("500") : QString::number(id);
+        EXPECT_EQ(u.value("numeris").toString(), number);
+        EXPECT_EQ(rows("select numeris, klientasid from uzsakymas"), QStringLiteral("%1|%2").arg(number).arg(clientId));
+        EXPECT_EQ(scalar("select uzsak_nr from db_info").toInt(), c.mode == 1 ? 501 : 500);
+        EXPECT_EQ(dm->InfoTB.value("uzsak_nr").toInt(), c.mode == 1 ? 501 : 500);
+    }
 }
 
 } // namespace
