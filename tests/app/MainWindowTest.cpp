@@ -123,6 +123,18 @@ TEST(Application, WindowTitlesAreShownAsSet)
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(QLocale().language(), QLocale::Lithuanian);
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    // Qt's own texts in Lithuanian, those Debian's translation lacks included
+    const struct {
+        const char *context, *source, *text;
+    } texts[] = {
+        {"QPlatformTheme", "Cancel", "Atšaukti"},
+        {"QPlatformTheme", "&Yes", "&Taip"},
+        {"QAbstractFileIconProvider", "Folder", "Aplankas"},
+        {"QFileDialog", "Look in:", "Vieta:"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(QCoreApplication::translate(t.context, t.source), QString::fromUtf8(t.text)) << t.source;
     QCoreApplication::setOrganizationName(organization);
     QCoreApplication::setApplicationName(name);
 }

@@ -14,6 +14,48 @@ static void initResources()
 
 namespace qav {
 
+namespace {
+
+// Texts of Qt's own that Debian's Lithuanian translation lacks (the file dialogs' type
+// column): looked up before that translation.
+class QtTextGaps : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        static const struct {
+            const char* context;
+            const char* source;
+            const char* text;
+        } texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Aplankas"},
+            {"QAbstractFileIconProvider", "Drive", "Diskas"},
+            {"QAbstractFileIconProvider", "Unknown", "Nežinomas"},
+            // the standard buttons of dialogs (file dialogs among them)
+            {"QPlatformTheme", "OK", "Gerai"},
+            {"QPlatformTheme", "Cancel", "Atšaukti"},
+            {"QPlatformTheme", "Close", "Uždaryti"},
+            {"QPlatformTheme", "Save", "Įrašyti"},
+            {"QPlatformTheme", "Open", "Atverti"},
+            {"QPlatformTheme", "&Yes", "&Taip"},
+            {"QPlatformTheme", "&No", "&Ne"},
+            {"QPlatformTheme", "Apply", "Taikyti"},
+            {"QPlatformTheme", "Discard", "Atmesti"},
+            {"QPlatformTheme", "Help", "Pagalba"},
+            {"QPlatformTheme", "Abort", "Nutraukti"},
+            {"QPlatformTheme", "Retry", "Kartoti"},
+            {"QPlatformTheme", "Ignore", "Nepaisyti"},
+        };
+        for (const auto& t : texts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        return {};
+    }
+};
+
+} // namespace
+
 void setUpApplication()
 {
     QLocale::setDefault(QLocale(QLocale::Lithuanian, QLocale::Lithuania));
@@ -32,6 +74,7 @@ void setUpApplication()
         QCoreApplication::installTranslator(qtTexts);
     else
         delete qtTexts;
+    QCoreApplication::installTranslator(new QtTextGaps(qApp));
 }
 
 } // namespace qav

@@ -1,6 +1,9 @@
 #include "app/windows/QtDialogs.h"
 #include "app/Version.h"
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QApplication>
 #include <QDateEdit>
@@ -151,14 +154,45 @@ std::optional<QDate> QtDialogs::askDate(const QString& caption, const QString& p
     return edit->date();
 }
 
+namespace {
+
+// Where a file dialog opens when the caller names no folder: the folder of the last file
+// chosen in this run, else the user's documents (never the program's working folder).
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder()
+{
+    if (!lastFolder().isEmpty() && QDir(lastFolder()).exists())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+QString remember(const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        lastFolder() = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+} // namespace
+
 QString QtDialogs::openFile(const QString& caption, const QString& filter, const QString& dir)
 {
-    return QFileDialog::getOpenFileName(parent(), caption, dir, filter);
+    return remember(QFileDialog::getOpenFileName(parent(), caption, dir.isEmpty() ? startFolder() : dir, filter));
 }
 
 QString QtDialogs::saveFile(const QString& caption, const QString& filter, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent(), caption, suggested, filter);
+    // a bare file name is proposed in the start folder
+    const QString proposed = suggested.isEmpty() || QFileInfo(suggested).isAbsolute()
+                                 ? (suggested.isEmpty() ? startFolder() : suggested)
+                                 : QDir(startFolder()).filePath(suggested);
+    return remember(QFileDialog::getSaveFileName(parent(), caption, proposed, filter));
 }
 
 bool QtDialogs::openWithProgram(const QString& path)

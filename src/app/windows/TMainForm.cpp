@@ -19,6 +19,7 @@
 #include "reference/windows/TfmMediaList.h"
 #include "reference/windows/TfmSkelbikai.h"
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -237,6 +238,14 @@ QMdiSubWindow* TMainForm::addChild(QWidget* window, std::optional<MenuEntry> sin
     if (!area.isEmpty())
         sub->resize(size.boundedTo(area));
     sub->show();
+    // the area places a new window below and right of the last one: keep it inside
+    if (!area.isEmpty()) {
+        const QRect g = sub->geometry();
+        const QPoint inside(std::clamp(g.x(), 0, std::max(0, area.width() - g.width())),
+                            std::clamp(g.y(), 0, std::max(0, area.height() - g.height())));
+        if (inside != g.topLeft())
+            sub->move(inside);
+    }
     return sub;
 }
 
