@@ -9,6 +9,18 @@ CurrentUserInfo& CurrentUser()
     return user;
 }
 
+namespace {
+const char* const kInfoSql =
+    "select id, pavadinimas, kodas, pvm_kodas, adresas, telefonas, saskaita, bankas, sistema_param1, saskpastaba, "
+    "uzsakymas_pastaba, db_logo, serija, sask_nr, sask_sud_sk, uzsak_nr, uzsak_num_tipas, terminas, i1, i2, i3, "
+    "redakcija, priedai_diske, priedu_adresas from db_info";
+} // namespace
+
+QString TDM::infoSql()
+{
+    return QString::fromLatin1(kInfoSql);
+}
+
 TDM::TDM()
 {
     struct Def {
@@ -26,7 +38,9 @@ TDM::TDM()
         {&KlientaiTB, "KlientaiTB", "select * from klientai order by pavadinimas"},
         {&TarpViewTB, "TarpViewTB", "select * from klientai where aktyvus=1 and tarpininkas=1 order by pavadinimas"},
         {&TarpininkaiTB, "TarpininkaiTB", "select * from Tarpininkai_view"},
-        {&InfoTB, "InfoTB", "select * from db_info"},
+        // Every column but the two password hashes (lock_passwd, master_passwd): those are
+        // read by a bound query only where a password is checked or changed.
+        {&InfoTB, "InfoTB", kInfoSql},
         {&SventeTB, "SventeTB", "select * from valst_sventes order by menuo, diena"},
         {&SKgrupeTB, "SKgrupeTB", "select * from skelbiku_grupes order by pavadinimas"},
         {&SkelbikasTB, "SkelbikasTB", "select * from skelbikai order by pavadinimas"},
