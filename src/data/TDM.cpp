@@ -10,11 +10,23 @@ CurrentUserInfo& CurrentUser()
 }
 
 namespace {
+// Every column of darbuotojai but the password hash: no workstation holds other users' hashes.
+#define QAV_EMPLOYEE_COLUMNS                                                                                            \
+    "id, loginas, vardas, pavarde, akodas, adresas, telefonas1, telefonas2, email, pareigos, komentarai, aktyvus, "     \
+    "lygis, serija, parasas"
+const char* const kEmployeeColumns = QAV_EMPLOYEE_COLUMNS;
+const char* const kEmployeesSql = "select " QAV_EMPLOYEE_COLUMNS " from darbuotojai order by pavarde";
+#undef QAV_EMPLOYEE_COLUMNS
 const char* const kInfoSql =
     "select id, pavadinimas, kodas, pvm_kodas, adresas, telefonas, saskaita, bankas, sistema_param1, saskpastaba, "
     "uzsakymas_pastaba, db_logo, serija, sask_nr, sask_sud_sk, uzsak_nr, uzsak_num_tipas, terminas, i1, i2, i3, "
     "redakcija, priedai_diske, priedu_adresas from db_info";
 } // namespace
+
+QString TDM::employeeColumns()
+{
+    return QString::fromLatin1(kEmployeeColumns);
+}
 
 QString TDM::infoSql()
 {
@@ -29,10 +41,7 @@ TDM::TDM()
         const char* sql;
     };
     const Def defs[] = {
-        // Every column but the password hash: no workstation holds other users' hashes.
-        {&VadybADS, "VadybADS",
-         "select id, loginas, vardas, pavarde, akodas, adresas, telefonas1, telefonas2, email, pareigos, komentarai, "
-         "aktyvus, lygis, serija, parasas from darbuotojai order by pavarde"},
+        {&VadybADS, "VadybADS", kEmployeesSql},
         {&VadybSelectADS, "VadybSelectADS", "select id, vardas, pavarde from darbuotojai where aktyvus=1 order by pavarde, vardas"},
         {&Vadyb_login, "Vadyb_login", "SELECT id, loginas, vardas, pavarde, pareigos, lygis, serija FROM darbuotojai"},
         {&KlientaiTB, "KlientaiTB", "select * from klientai order by pavadinimas"},
