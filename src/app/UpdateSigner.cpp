@@ -36,11 +36,11 @@ QByteArray secretKeyText(const QByteArray& secretKey)
 QByteArray parseSecretKey(const QByteArray& text)
 {
     initSodium();
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     const QString bad = QStringLiteral("Tai ne slaptasis raktas (failas sugadintas arba ne tas).");
     if (!decoded || decoded.decoded.size() != crypto_sign_SECRETKEYBYTES)
         throw ConfigError(bad);
-    QByteArray key = decoded.decoded;
+    QByteArray key = std::move(decoded.decoded);
     // The second half is the public key of the first: a damaged file would sign with a
     // key that verifies nothing.
     QByteArray pk(crypto_sign_PUBLICKEYBYTES, 0), sk(crypto_sign_SECRETKEYBYTES, 0);

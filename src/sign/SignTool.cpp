@@ -97,8 +97,8 @@ void expectOperands(const QStringList& operands, int count)
 int keygen(const QStringList& operands, Io& io)
 {
     expectOperands(operands, 1);
-    const UpdateSigner::KeyPair pair = UpdateSigner::generate();
-    Wiped secret{pair.secretKey};
+    UpdateSigner::KeyPair pair = UpdateSigner::generate();
+    Wiped secret{std::move(pair.secretKey)}; // moved, not shared: the one copy is wiped
     Wiped text{UpdateSigner::secretKeyText(secret.bytes)};
     writeNewPrivateFile(operands[0], text.bytes);
     io.out(QString::fromLatin1(pair.publicKey.toBase64()));
