@@ -7,10 +7,6 @@
 
 namespace qav::LockPassword {
 
-namespace {
-const QString kColumn = QStringLiteral("lock_passwd");
-}
-
 bool check(Database& db, const QString& typed)
 {
     auto rows = db.query(QStringLiteral("select id, lock_passwd from db_info order by id"));
@@ -32,8 +28,16 @@ bool check(Database& db, const QString& typed)
 bool change(Dataset& info, const QString& oldPassword, const QString& newPassword, const QString& repeated,
             Dialogs& dialogs)
 {
-    const QString stored = info.value(kColumn).toString(); // empty when never set
-    if (!(info.database() && Passwords::isMaster(*info.database(), oldPassword)) && !Passwords::matches(stored, oldPassword)) {
+    if (!info.database())
+        throw DbError(QStringLiteral("Nėra ryšio su duomenų baze: slaptažodis nepakeistas."));
+    Database& db = *info.database();
+    // The row the window shows; the hash itself is read only now, never kept in `info`.
+    const QVariant id = info.isOpen() && !info.isEmpty() ? info.value(QStringLiteral("id"))
+                                                         : db.scalar(QStringLiteral("select min(id) from db_info"));
+    const QVariant storedValue = db.scalar(QStringLiteral("select lock_passwd from db_info where id=:id"),
+                                           {{QStringLiteral("id"), id}});
+    const QString stored = storedValue.isNull() ? QString() : storedValue.toString(); // empty when never set
+    if (!Passwords::isMaster(db, oldPassword) && !Passwords::matches(stored, oldPassword)) {
         dialogs.error(QStringLiteral("Neteisingai įvestas senas slaptažodis..."));
         return false;
     }
@@ -45,20 +49,12 @@ bool change(Dataset& info, const QString& oldPassword, const QString& newPasswor
         dialogs.error(QStringLiteral("Neteisingai pakartotas naujas slaptažodis"));
         return false;
     }
-    try {
-        info.edit();
-    } catch (const DbError&) {
-    }
-    const QVariant before = info.value(kColumn);
-    info.setValue(kColumn, Passwords::hash(repeated)); // as typed, blanks kept
-    try {
-        info.post();
-    } catch (const DbError&) {
-        // reported by the caller's error handler, not announced as a change
-        if (info.isEditing())
-            info.setValue(kColumn, before);
-        throw;
-    }
+    // as typed, blanks kept; a failure is the caller's error handler's to report, not
+    // announced as a change
+    if (db.exec(QStringLiteral("update db_info set lock_passwd=:h where id=:id"),
+                {{QStringLiteral("h"), Passwords::hash(repeated)}, {QStringLiteral("id"), id}})
+        == 0)
+        throw DbError(QStringLiteral("Duomenų bazėje nėra parametrų įrašo: slaptažodis nepakeistas."));
     dialogs.info(QStringLiteral("Slaptažodis pakeistas."));
     return true;
 }

@@ -17,9 +17,11 @@ namespace LockPassword {
 // by its hash.
 bool check(Database& db, const QString& typed);
 
-// "Keisti" of the parameters window on the settings row `info`: the old password must
-// open the stored one or be the master password; the new one must be given and repeated
-// exactly. Tells the user the outcome through dialogs; true when the new hash was saved.
+// "Keisti" of the parameters window on the settings row `info` shows: the old password
+// must open the stored one or be the master password; the new one must be given and
+// repeated exactly. The hash is read and written by statements of its own (`info` holds
+// no password column) and pending edits of `info` are left as they are. Tells the user
+// the outcome through dialogs; true when the new hash was saved.
 bool change(Dataset& info, const QString& oldPassword, const QString& newPassword, const QString& repeated,
             Dialogs& dialogs);
 

@@ -8,8 +8,8 @@ namespace qav {
 class Dataset;
 class Dialogs;
 
-// Rules of the parameters window on the settings row (the shared dataset InfoTB,
-// "select * from db_info"). Check boxes of the window store 1 and 0.
+// Rules of the parameters window on the settings row (the shared dataset InfoTB: every
+// column of db_info but the password hashes). Check boxes of the window store 1 and 0.
 namespace Parameters {
 
 // Window shown: opens the row if needed; an empty `i1` becomes 0 and is saved.

@@ -9,6 +9,30 @@ CurrentUserInfo& CurrentUser()
     return user;
 }
 
+namespace {
+// Every column of darbuotojai but the password hash: no workstation holds other users' hashes.
+#define QAV_EMPLOYEE_COLUMNS                                                                                            \
+    "id, loginas, vardas, pavarde, akodas, adresas, telefonas1, telefonas2, email, pareigos, komentarai, aktyvus, "     \
+    "lygis, serija, parasas"
+const char* const kEmployeeColumns = QAV_EMPLOYEE_COLUMNS;
+const char* const kEmployeesSql = "select " QAV_EMPLOYEE_COLUMNS " from darbuotojai order by pavarde";
+#undef QAV_EMPLOYEE_COLUMNS
+const char* const kInfoSql =
+    "select id, pavadinimas, kodas, pvm_kodas, adresas, telefonas, saskaita, bankas, sistema_param1, saskpastaba, "
+    "uzsakymas_pastaba, db_logo, serija, sask_nr, sask_sud_sk, uzsak_nr, uzsak_num_tipas, terminas, i1, i2, i3, "
+    "redakcija, priedai_diske, priedu_adresas from db_info";
+} // namespace
+
+QString TDM::employeeColumns()
+{
+    return QString::fromLatin1(kEmployeeColumns);
+}
+
+QString TDM::infoSql()
+{
+    return QString::fromLatin1(kInfoSql);
+}
+
 TDM::TDM()
 {
     struct Def {
@@ -17,16 +41,15 @@ TDM::TDM()
         const char* sql;
     };
     const Def defs[] = {
-        // Every column but the password hash: no workstation holds other users' hashes.
-        {&VadybADS, "VadybADS",
-         "select id, loginas, vardas, pavarde, akodas, adresas, telefonas1, telefonas2, email, pareigos, komentarai, "
-         "aktyvus, lygis, serija, parasas from darbuotojai order by pavarde"},
+        {&VadybADS, "VadybADS", kEmployeesSql},
         {&VadybSelectADS, "VadybSelectADS", "select id, vardas, pavarde from darbuotojai where aktyvus=1 order by pavarde, vardas"},
         {&Vadyb_login, "Vadyb_login", "SELECT id, loginas, vardas, pavarde, pareigos, lygis, serija FROM darbuotojai"},
         {&KlientaiTB, "KlientaiTB", "select * from klientai order by pavadinimas"},
         {&TarpViewTB, "TarpViewTB", "select * from klientai where aktyvus=1 and tarpininkas=1 order by pavadinimas"},
         {&TarpininkaiTB, "TarpininkaiTB", "select * from Tarpininkai_view"},
-        {&InfoTB, "InfoTB", "select * from db_info"},
+        // Every column but the two password hashes (lock_passwd, master_passwd): those are
+        // read by a bound query only where a password is checked or changed.
+        {&InfoTB, "InfoTB", kInfoSql},
         {&SventeTB, "SventeTB", "select * from valst_sventes order by menuo, diena"},
         {&SKgrupeTB, "SKgrupeTB", "select * from skelbiku_grupes order by pavadinimas"},
         {&SkelbikasTB, "SkelbikasTB", "select * from skelbikai order by pavadinimas"},

@@ -34,6 +34,11 @@ public:
     // A failure reading the contracts is ignored; the card still opens.
     void OpenClientCard(qint64 clientId, const std::function<void()>& showCard);
 
+    // VadybADS's columns: every column of darbuotojai but the password hash.
+    static QString employeeColumns();
+    // InfoTB's statement: the settings row without its password hashes.
+    static QString infoSql();
+
     Dataset VadybADS, VadybSelectADS, Vadyb_login, KlientaiTB, TarpViewTB, TarpininkaiTB, InfoTB, SventeTB,
         SKgrupeTB, SkelbikasTB, SelectMediaTB, PaieskaTB2, IkainiaiTB, IkainiaiPlociaiTB, SkikainTB, SKNuolaidosTB,
         REikainTB, ReNuolaidosTB, ReNuolaidosTB2, TERikainTB, KitaIkainiaiTB, SkyriusTB, SkyriusReTB, SkyriusTETB,

@@ -1,4 +1,5 @@
 #include "exports/InvoiceHistory.h"
+#include "data/SearchPattern.h"
 #include "data/Dialogs.h"
 #include "data/ServerRoutines.h"
 #include "exports/AccountingExport.h"
@@ -35,8 +36,8 @@ bool InvoiceHistory::clientEntered(const QString& text, const ChooseClient& choo
     }
     Dataset rows(&m_db, QStringLiteral("KlientaiQ"));
     rows.setSql(QStringLiteral("SELECT id, pavadinimas, kodas, tipas FROM klientai WHERE pavadinimas ") + m_db.like() +
-                QStringLiteral(" :t ORDER BY tipas, pavadinimas"));
-    rows.setParam(QStringLiteral("t"), QStringLiteral("%") + text + QStringLiteral("%"));
+                QStringLiteral(" :t") + likeEscape() + QStringLiteral(" ORDER BY tipas, pavadinimas"));
+    rows.setParam(QStringLiteral("t"), likeContains(text));
     rows.open();
     if (rows.isEmpty())
         return false;

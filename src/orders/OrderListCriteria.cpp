@@ -1,4 +1,5 @@
 #include "orders/OrderListCriteria.h"
+#include "data/SearchPattern.h"
 #include "data/CurrentUser.h"
 #include <QDateTime>
 
@@ -46,10 +47,10 @@ OrderListFilter BuildOrderListFilter(const OrderListCriteria& c, const CurrentUs
         key("partnerisid", c.partnerId);
     const QString text = c.freeText.trimmed();
     if (!text.isEmpty()) {
-        s += QStringLiteral(" and (numeris %1 :tekstas or kvitas %1 :tekstas or CAST(saskaita AS TEXT) %1 :tekstas"
-                            " or pastabos %1 :tekstas)")
-                 .arg(like);
-        f.values.insert(QStringLiteral("tekstas"), QStringLiteral("%") + text + QStringLiteral("%"));
+        s += QStringLiteral(" and (numeris %1 :tekstas%2 or kvitas %1 :tekstas%2 or CAST(saskaita AS TEXT) %1 :tekstas%2"
+                            " or pastabos %1 :tekstas%2)")
+                 .arg(like, likeEscape());
+        f.values.insert(QStringLiteral("tekstas"), likeContains(text));
     }
     return f;
 }

@@ -78,6 +78,13 @@ QList<QDate> detailDates(Database& db, qint64 detailId)
     return dates;
 }
 
+// The agency's own particulars the printouts show (never the settings row's password hashes).
+QString agencySql()
+{
+    return QStringLiteral("select pavadinimas, kodas, adresas, telefonas, saskaita, uzsakymas_pastaba, db_logo "
+                          "from db_info order by id");
+}
+
 QImage logoOf(const QHash<QString, QVariant>& info)
 {
     const QVariant v = info.value(QStringLiteral("db_logo"));
@@ -144,7 +151,7 @@ std::unique_ptr<report::Report> OrderPrintouts::orderSheet()
         m_dialogs.error(kNoAddressee);
         return nullptr;
     }
-    const auto info = oneRow(db, QStringLiteral("select * from db_info order by id"), {});
+    const auto info = oneRow(db, agencySql(), {});
 
     // the telephone line: both numbers, else the one there is, else nothing
     const QString phone = textOf(who, "telefonas"), fax = textOf(who, "faksas");
@@ -341,9 +348,9 @@ std::unique_ptr<report::Report> OrderPrintouts::mediaSheet(qint64 detailId)
     const auto order = oneRow(db, QStringLiteral("select * from uzsakymas where id=:id"), {{QStringLiteral("id"), det.value(QStringLiteral("uid"))}});
     const auto outlet = oneRow(db, QStringLiteral("select id, pavadinimas, numeris from skelbikai where id=:id"),
                                {{QStringLiteral("id"), det.value(QStringLiteral("skelbikasid"))}});
-    const auto manager = oneRow(db, QStringLiteral("select * from darbuotojai where id=:id"),
+    const auto manager = oneRow(db, QStringLiteral("select vardas, pavarde, pareigos, telefonas1 from darbuotojai where id=:id"),
                                 {{QStringLiteral("id"), order.value(QStringLiteral("darbuotojasid"))}});
-    const auto info = oneRow(db, QStringLiteral("select * from db_info order by id"), {});
+    const auto info = oneRow(db, agencySql(), {});
 
     QStringList dates;
     for (const QDate& d : detailDates(db, detailId))

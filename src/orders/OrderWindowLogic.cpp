@@ -1,4 +1,5 @@
 #include "orders/OrderWindowLogic.h"
+#include "data/SearchPattern.h"
 #include "data/CurrentUser.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
@@ -98,8 +99,8 @@ bool OrderWindowLogic::searchClient(const QString& typed)
         return false;
     // The typed text is a bound value: a quotation mark in a name cannot break the search.
     const QList<OrderSeams::ClientRow> rows =
-        findClients(QStringLiteral("tarpininkas=0 and pavadinimas ") + m_rules.db().like() + QStringLiteral(" :t"),
-                    QStringLiteral("t"), QStringLiteral("%") + typed + QStringLiteral("%"));
+        findClients(QStringLiteral("tarpininkas=0 and pavadinimas ") + m_rules.db().like() + QStringLiteral(" :t") + likeEscape(),
+                    QStringLiteral("t"), likeContains(typed));
     bool taken = false;
     if (rows.size() == 1) {
         takeClient(rows.first());

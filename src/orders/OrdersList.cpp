@@ -1,4 +1,5 @@
 #include "orders/OrdersList.h"
+#include "data/SearchPattern.h"
 #include "data/CurrentUser.h"
 #include "data/Dialogs.h"
 #include "data/Settings.h"
@@ -257,9 +258,9 @@ OrdersList::ClientLookup OrdersList::lookupClient(ClientBox box, const QString& 
     busy(true);
     std::unique_ptr<RowStore> rows;
     try {
-        rows = db.query(QStringLiteral("select id, pavadinimas, kodas, tipas from klientai where %1 %2 :t order by pavadinimas, id")
-                            .arg(column, db.like()),
-                        {{QStringLiteral("t"), QStringLiteral("%") + typed + QStringLiteral("%")}});
+        rows = db.query(QStringLiteral("select id, pavadinimas, kodas, tipas from klientai where %1 %2 :t%3 order by pavadinimas, id")
+                            .arg(column, db.like(), likeEscape()),
+                        {{QStringLiteral("t"), likeContains(typed)}});
     } catch (...) {
         busy(false);
         throw;

@@ -1,4 +1,5 @@
 #include "reference/ClientRules.h"
+#include "data/SearchPattern.h"
 #include "data/CurrentUser.h"
 #include "data/Dialogs.h"
 #include "data/Error.h"
@@ -169,8 +170,8 @@ void ClientRules::openList(const ListFilter& f)
     k.close();
     k.clearParams();
     if (!search.isEmpty()) {
-        sql += QStringLiteral(" and pavadinimas ") + m_dm.db().like() + QStringLiteral(" :search");
-        k.setParam(QStringLiteral("search"), QStringLiteral("%") + search + QStringLiteral("%"));
+        sql += QStringLiteral(" and pavadinimas ") + m_dm.db().like() + QStringLiteral(" :search") + likeEscape();
+        k.setParam(QStringLiteral("search"), likeContains(search));
     }
     sql += QStringLiteral(" order by pavadinimas");
     k.setSql(sql);

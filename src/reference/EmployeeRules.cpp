@@ -43,8 +43,9 @@ void EmployeeRules::openList(bool showAll)
     Dataset& v = m_dm.VadybADS;
     v.close();
     v.clearParams();
-    v.setSql(showAll ? QStringLiteral("select * from darbuotojai order by vardas,pavarde")
-                     : QStringLiteral("select * from darbuotojai where aktyvus=1 order by vardas,pavarde"));
+    // never the password hashes: a typed password is written by save() on its own
+    v.setSql(QStringLiteral("select %1 from darbuotojai %2order by vardas,pavarde")
+                 .arg(TDM::employeeColumns(), showAll ? QString() : QStringLiteral("where aktyvus=1 ")));
     v.open();
 }
 
@@ -87,10 +88,14 @@ bool EmployeeRules::save(const QString& typedPassword)
     Dataset& v = m_dm.VadybADS;
     if (!v.isEditing())
         return false;
-    if (!typedPassword.isEmpty())
-        v.setValue(QStringLiteral("slaptazodis"), Passwords::hash(typedPassword));
     try {
+        // the card and its new password's hash together, or neither
+        Transaction tx(m_dm.db());
         v.post();
+        if (!typedPassword.isEmpty())
+            m_dm.db().exec(QStringLiteral("update darbuotojai set slaptazodis=:h where id=:id"),
+                           {{QStringLiteral("h"), Passwords::hash(typedPassword)}, {QStringLiteral("id"), v.value(QStringLiteral("id"))}});
+        tx.commit();
     } catch (const Abort&) {
         return false;
     } catch (const DbError& e) {

@@ -4,6 +4,7 @@
 #include "common/ScriptedDialogs.h"
 #include "common/TestDb.h"
 #include "data/Dataset.h"
+#include "data/TDM.h"
 #include "data/Error.h"
 #include "data/Settings.h"
 #include <QImage>
@@ -30,7 +31,7 @@ protected:
         if (IsSkipped())
             return;
         info = std::make_unique<Dataset>(&db(), QStringLiteral("InfoTB"));
-        info->setSql(QStringLiteral("select * from db_info"));
+        info->setSql(TDM::infoSql());
     }
     void TearDown() override
     {
@@ -105,9 +106,16 @@ TEST_F(ParametersDb, TheStoredOrMasterPasswordChangesItIntoAHashOfTheNewOneAsTyp
 {
     storeLockPassword(storedHash());
     info->open();
+    // an edit of another field in progress is neither saved nor lost by the change
+    info->edit();
+    info->setValue(QStringLiteral("pavadinimas"), QStringLiteral("UAB Naujas"));
     ASSERT_TRUE(LockPassword::change(*info, QStringLiteral("slaptas"), QStringLiteral("kitas "),
                                      QStringLiteral("kitas "), dialogs));
     EXPECT_EQ(dialogs.messages, (std::vector<ScriptedDialogs::Message>{{Kind::Info, QStringLiteral("Slaptažodis pakeistas.")}}));
+    EXPECT_TRUE(info->isEditing());
+    EXPECT_EQ(info->value(QStringLiteral("pavadinimas")).toString(), QStringLiteral("UAB Naujas"));
+    EXPECT_TRUE(column(QStringLiteral("pavadinimas")).isNull());
+    info->cancel();
     const QString stored = column(QStringLiteral("lock_passwd")).toString();
     EXPECT_TRUE(Passwords::isHash(stored)) << stored.toStdString();
     EXPECT_TRUE(LockPassword::check(db(), QStringLiteral("kitas ")));  // the trailing blank counts

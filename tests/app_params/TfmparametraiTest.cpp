@@ -3,6 +3,7 @@
 #include "common/TestDb.h"
 #include "data/CurrentUser.h"
 #include "data/Dataset.h"
+#include "data/TDM.h"
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
@@ -29,7 +30,7 @@ protected:
         db().exec(QStringLiteral("update db_info set pavadinimas='UAB „Žalias šuo“', i1=NULL, i3=0, "
                                  "sistema_param1='LT12 3456 7890 1234 5678, AB SEB bankas', serija='ĄČ'"));
         info = std::make_unique<Dataset>(&db(), QStringLiteral("InfoTB"));
-        info->setSql(QStringLiteral("select * from db_info"));
+        info->setSql(TDM::infoSql());
         form = std::make_unique<Tfmparametrai>(*info, dialogs);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -161,7 +162,7 @@ TEST(TfmparametraiMaster, OnlyAnAdministratorSeesAndChangesTheMasterPassword)
     auto db = scratch.openAnother();
     qav::Schema::instance().create(*db);
     qav::Dataset info(db.get(), QStringLiteral("InfoTB"));
-    info.setSql(QStringLiteral("select * from db_info"));
+    info.setSql(TDM::infoSql());
     ScriptedDialogs dialogs;
     for (int level : {2, 3}) {
         SCOPED_TRACE(level);

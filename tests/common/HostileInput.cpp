@@ -42,6 +42,30 @@ void forEachHostileText(const std::function<void(const QString&)>& use)
     }
 }
 
+void expectSearchFindsEachText(Database& db, const std::function<void(const QString&)>& store,
+                               const std::function<QStringList(const QString& typed)>& found)
+{
+    forEachHostileText(store);
+    const QString before = databaseImage(db);
+    forEachHostileText([&](const QString& t) {
+        const QStringList shown = found(t);
+        EXPECT_TRUE(shown.contains(t)) << shown.size() << " rows found";
+    });
+    const QString after = databaseImage(db);
+    if (after != before) {
+        // the rows that differ, readable
+        const QStringList a = before.split(u'\n'), b = after.split(u'\n');
+        QStringList changed;
+        for (const QString& l : b)
+            if (!a.contains(l))
+                changed << QStringLiteral("+ ") + l;
+        for (const QString& l : a)
+            if (!b.contains(l))
+                changed << QStringLiteral("- ") + l;
+        ADD_FAILURE() << "the searches changed the database:\n" << changed.mid(0, 10).join(u'\n').toStdString();
+    }
+}
+
 QString databaseImage(Database& db)
 {
     QString out;

@@ -1,5 +1,6 @@
 #include "common/TestDb.h"
 #include "data/Error.h"
+#include "data/Schema.h"
 #include "data/TDM.h"
 
 using namespace qav;
@@ -26,6 +27,20 @@ TEST_F(TdmDb, SharedDatasetsOpenOnTheWholeSchemaByName)
                   {"sask_nr", 1}, {"uzsak_nr", 1}, {"redakcija", 0}};
     for (const auto& s : seeded)
         EXPECT_EQ(dm.InfoTB.asInteger(QString::fromLatin1(s.column)), s.value) << s.column;
+}
+
+TEST_F(TdmDb, TheSettingsRowEveryWorkstationHoldsHasEveryColumnButThePasswordHashes)
+{
+    TDM dm;
+    dm.setDatabase(m_scratch->openAnother());
+    dm.InfoTB.open();
+    QStringList held, expected;
+    for (int c = 0; c < dm.InfoTB.columnCount(); ++c)
+        held << dm.InfoTB.columnName(c).toLower();
+    for (const ColumnDef& c : Schema::instance().table(QStringLiteral("db_info"))->columns)
+        if (c.name != u"lock_passwd" && c.name != u"master_passwd")
+            expected << c.name;
+    EXPECT_EQ(held, expected);
 }
 
 TEST_F(TdmDb, ClientCardLoadsTheClientAndItsPartnerContracts)

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "common/HostileInput.h"
 
 using namespace qav;
 using namespace qav::test;
@@ -59,6 +60,24 @@ TEST_F(OrderWindowLogicDb, ClientSearchTakesOneMatchOffersSeveralAndKeepsNone)
         dm->UzsakymasTB.cancel();
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(OrderWindowLogicDb, ClientSearchFindsAClientByAnyHostileName)
+{
+    open(); // opening the order may bring its state up to date: not the search's doing
+    expectSearchFindsEachText(
+        db(), [&](const QString& t) { insert("klientai", {{"pavadinimas", t}, {"tarpininkas", 0}, {"aktyvus", 1}}); },
+        [&](const QString& t) {
+            chooseClient.reset();
+            offered.clear();
+            QStringList names;
+            if (orderLogic->searchClient(t))
+                names << scalar(QStringLiteral("select pavadinimas from klientai where id=:id"), {{"id", held("klientasid")}}).toString();
+            for (const auto& r : offered)
+                names << r.name;
+            dm->UzsakymasTB.cancel();
+            return names;
+        });
 }
 
 TEST_F(OrderWindowLogicDb, ClientSearchTextIsAValueNeverSql)

@@ -47,7 +47,8 @@ TEST(OrderListFilterTable, FragmentsInOrderWithBoundValuesAndTheLevelRule)
          QStringLiteral(" where statusas<9  and data>=:d1 and data<=:d2  and busena=0 and Sumoketa=0 and (saskaita_isspausdinta=0 "
                         "and barteris=0) and barteris=1 and darbuotojasid=:darbuotojasid and registratoriusid=:registratoriusid "
                         "and priklausoid=:priklausoid and klientasid=:klientasid and partnerisid=:partnerisid and (numeris LIKE "
-                        ":tekstas or kvitas LIKE :tekstas or CAST(saskaita AS TEXT) LIKE :tekstas or pastabos LIKE :tekstas)"),
+                        ":tekstas ESCAPE '\\' or kvitas LIKE :tekstas ESCAPE '\\' or CAST(saskaita AS TEXT) LIKE :tekstas "
+                        "ESCAPE '\\' or pastabos LIKE :tekstas ESCAPE '\\')"),
          {{"d1", QDateTime(d1, QTime(0, 0))}, {"d2", QDateTime(d2, QTime(0, 0))}, {"darbuotojasid", 2}, {"registratoriusid", 3},
           {"priklausoid", 4}, {"klientasid", 5}, {"partnerisid", 6}, {"tekstas", QStringLiteral("%a'b%")}}},
         {"blank free text adds nothing", 1, [](auto& c) { c.freeText = QStringLiteral("   "); }, QStringLiteral(" where statusas<9 "), {}},

@@ -1,4 +1,5 @@
 #include "PaymentsFixture.h"
+#include "common/HostileInput.h"
 #include "common/ScriptedDialogs.h"
 #include "data/Dataset.h"
 #include "payments/ClientLookup.h"
@@ -281,4 +282,27 @@ TEST(PaymentStates, MethodCaptions)
     EXPECT_EQ(PaymentMethodCaption(2), QStringLiteral("Pinigų priėmimo kvitas"));
     EXPECT_EQ(PaymentMethodCaption(3), QString());
     EXPECT_EQ(PaymentMethodCaption(QVariant()), QString());
+}
+
+TEST_F(PaymentSearchDb, InvoiceNumberBoxFindsAHostileNumberAsWritten)
+{
+    // the number column holds 20 characters: a longer text is stored and typed cut to them
+    const auto cut = [](const QString& t) { return t.left(20); };
+    expectSearchFindsEachText(
+        db(), [&](const QString& t) { pay(o1, day(2024, 5, 1), 1, 0, 0, cut(t)); },
+        [&](const QString& t) {
+            PaymentSearchCriteria c = year2024();
+            c.invoiceKind = Kind::Any;
+            c.invoiceNumber = cut(t);
+            Dataset list(&db());
+            PreparePaymentList(list);
+            ScriptedDialogs dialogs;
+            EXPECT_TRUE(RunPaymentSearch(list, BuildPaymentSearch(c, db().like()), dialogs));
+            EXPECT_TRUE(dialogs.messages.empty());
+            const int column = list.columnIndex(QStringLiteral("saskaita"));
+            for (int r = 0; r < list.recordCount(); ++r)
+                if (list.valueAt(r, column).toString() == cut(t))
+                    return QStringList{t};
+            return QStringList{};
+        });
 }

@@ -88,7 +88,10 @@ TEST_F(EmployeeRulesDb, ShowAllListsInactiveEmployeesByName)
 
 TEST_F(EmployeeRulesDb, TypedPasswordIsStoredAsHashAndAnEmptyOneKeepsIt)
 {
-    rules->openList(true);
+    for (const bool all : {false, true}) {
+        rules->openList(all);
+        EXPECT_FALSE(dm->VadybADS.hasColumn("slaptazodis")) << "the list never holds the hashes";
+    }
     Dataset& v = dm->VadybADS;
     ASSERT_TRUE(v.locate("id", userId));
     const QString before = stored(userId);
@@ -107,6 +110,15 @@ TEST_F(EmployeeRulesDb, TypedPasswordIsStoredAsHashAndAnEmptyOneKeepsIt)
     EXPECT_FALSE(after.contains("naujas"));
     EXPECT_EQ(Login::check(db(), dialogs, "petras", "naujas Ž1").outcome, Login::Outcome::LoggedIn);
     EXPECT_EQ(Login::check(db(), dialogs, "petras", "slaptas").outcome, Login::Outcome::Refused);
+
+    // a new employee's card with a password
+    v.insert();
+    v.setValue("vardas", "Rūta");
+    v.setValue("pavarde", "Rūtaitė");
+    v.setValue("loginas", "ruta");
+    ASSERT_TRUE(rules->save("rūtos"));
+    EXPECT_TRUE(Passwords::isHash(stored(v.value("id").toLongLong())));
+    EXPECT_EQ(Login::check(db(), dialogs, "ruta", "rūtos").outcome, Login::Outcome::LoggedIn);
 }
 
 TEST_F(EmployeeRulesDb, HigherLevelIsKept)

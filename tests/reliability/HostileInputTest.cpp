@@ -7,6 +7,7 @@
 #include "common/ScriptedDialogs.h"
 #include "common/TestDb.h"
 #include "data/Dataset.h"
+#include "data/TDM.h"
 #include "data/Error.h"
 #include "ui/windows/TFilterGridFilter.h"
 
@@ -113,7 +114,7 @@ TEST_F(HostileInputDb, FilterGridFindsTheStoredTextAndChangesNothing)
 TEST_F(HostileInputDb, ParameterTextsAreStoredByteForByte)
 {
     Dataset info(&db(), QStringLiteral("InfoTB"));
-    info.setSql(QStringLiteral("select * from db_info"));
+    info.setSql(TDM::infoSql());
     Parameters::onShow(info);
     const int infoRows = db().scalar(QStringLiteral("SELECT count(*) FROM db_info")).toInt();
     forEachHostileText([&](const QString& t) {

@@ -362,7 +362,7 @@ void TMainForm::keepAlive()
     if (QApplication::activeModalWidget())
         return;
     m_keepAlive->stop();
-    guarded(m_dialogs, [&] { m_dm.db().query(QStringLiteral("select * from db_info")); });
+    guarded(m_dialogs, [&] { m_dm.db().query(QStringLiteral("select id from db_info")); });
     m_keepAlive->start();
 }
 
