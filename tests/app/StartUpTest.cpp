@@ -167,6 +167,67 @@ TEST(StartUpConnection, NotADatabaseAndNewerDatabaseAreSaidInWords)
     Settings::remove(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"));
 }
 
+// A server that wants a password (scripts/test keeps one such role over TCP): the start-up
+// asks for the password alone, again after a wrong one, and never for a whole connection.
+TEST(StartUpConnection, ServerWantingAPasswordGetsOnlyAPasswordPrompt)
+{
+    const QString user = qEnvironmentVariable("QAV_TEST_PASSWORD_USER");
+    if (user.isEmpty() || qEnvironmentVariableIsEmpty("PGPORT"))
+        GTEST_SKIP() << "no server role that asks for a password (QAV_TEST_PASSWORD_USER)";
+    QTemporaryDir dir;
+    const QByteArray passFile = qgetenv("PGPASSFILE"), password = qgetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", dir.filePath(QStringLiteral("none")).toLocal8Bit()); // nothing stored for it
+    qunsetenv("PGPASSWORD");
+    const QString server = QStringLiteral("127.0.0.1:") + qEnvironmentVariable("PGPORT");
+    const QString text = QStringLiteral("Driver=PostgreSQL;Server=127.0.0.1;Port=%1;Database=%2;User=%3")
+                             .arg(qEnvironmentVariable("PGPORT"), qEnvironmentVariable("QAV_TEST_PASSWORD_DB"), user);
+    const QString asks = QStringLiteral("Serveris %1 prašo vartotojo „%2“ slaptažodžio. Įveskite slaptažodį.").arg(server, user);
+    const QString refused = QStringLiteral("Serveris %1 neįleido vartotojo „%2“: neteisingas vartotojo vardas arba slaptažodis. "
+                                           "Patikrinkite juos ir bandykite dar kartą.")
+                                .arg(server, user);
+
+    struct Case {
+        const char* what;
+        std::vector<std::optional<QString>> passwords;
+        QStringList prompted; // the password prompts' texts
+        bool connectionDialog; // cancelled when it opens
+        bool opened;
+    };
+    const Case cases[] = {
+        {"right at once", {qEnvironmentVariable("QAV_TEST_PASSWORD")}, {asks}, false, true},
+        {"wrong, then right", {QStringLiteral("neteisingas"), qEnvironmentVariable("QAV_TEST_PASSWORD")}, {asks, refused}, false, true},
+        {"prompt cancelled: the connection dialog with the same text", {std::nullopt}, {asks}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::write(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"), text);
+        ScriptedDialogs dialogs;
+        for (const auto& p : c.passwords)
+            dialogs.answerPassword(p);
+        ScriptedPrompt prompt;
+        if (c.connectionDialog)
+            prompt.answers.push_back(std::nullopt);
+        std::unique_ptr<Database> db = StartUp::openConnection(dialogs, prompt);
+        QStringList prompted;
+        for (const auto& p : dialogs.prompts)
+            prompted << p.prompt;
+        EXPECT_EQ(prompted, c.prompted);
+        EXPECT_EQ(prompt.asked, c.connectionDialog ? QStringList{text} : QStringList{});
+        EXPECT_EQ(db != nullptr, c.opened);
+        if (db)
+            EXPECT_EQ(db->query(QStringLiteral("select count(*) from db_info"))->value(0, 0).toInt(), 1);
+        // the password is never stored with the connection
+        EXPECT_EQ(storedText(), text);
+    }
+    Settings::remove(QStringLiteral("Connection"), QStringLiteral("ConnectionStrings"));
+    if (passFile.isEmpty())
+        qunsetenv("PGPASSFILE");
+    else
+        qputenv("PGPASSFILE", passFile);
+    if (!password.isEmpty())
+        qputenv("PGPASSWORD", password);
+}
+
 TEST(ConnectionFailure, DriverTextsBecomeSentences)
 {
     const QString pg = QStringLiteral("Driver=PostgreSQL;Server=db.agentura.lt;Port=5433;Database=qav;User=ona");
