@@ -3,7 +3,7 @@
 // several runs for each search of a table.
 // Usage: bench_orders_search [--runs N] <sqlite file | connection text>
 #include "data/CurrentUser.h"
-#include "BenchDialogs.h"
+#include "data/UnattendedDialogs.h"
 #include "data/TDM.h"
 #include "orders/OrdersList.h"
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
                                                       : ConnectionString::parse(QStringLiteral("Driver=SQLite;Database=") + target);
     TDM dm;
     dm.setDatabase(Database::open(cs));
-    BenchDialogs dialogs;
+    UnattendedDialogs dialogs(false, true);
     OrdersList list(dm, dialogs);
 
     const QDate last = dm.db().scalar(QStringLiteral("select max(data) from uzsakymas")).toDateTime().date();

@@ -4,7 +4,7 @@
 // one year and for the whole span, and the payments search (every invoice kind) for one year.
 #include "data/Database.h"
 #include "data/Dataset.h"
-#include "BenchDialogs.h"
+#include "data/UnattendedDialogs.h"
 #include "payments/PaymentSearch.h"
 #include "payments/PaymentSummaries.h"
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
                                                       : ConnectionString::parse(QStringLiteral("Driver=SQLite;Database=") + target);
     auto db = Database::open(cs);
     PaymentSummaries s(*db);
-    BenchDialogs dialogs;
+    UnattendedDialogs dialogs(false, true);
     const QDate a(year, 1, 1), b(year, 12, 31), all0(y0, 1, 1), all1(y1, 12, 31);
 
     struct Case {

@@ -3,7 +3,7 @@
 // Usage: bench_recalc [connection text of an empty PostgreSQL database]   (none: SQLite)
 #include "data/CurrentUser.h"
 #include "data/Database.h"
-#include "BenchDialogs.h"
+#include "data/UnattendedDialogs.h"
 #include "data/Schema.h"
 #include "data/TDM.h"
 #include "orders/OrderRules.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Schema::instance().create(db);
-    BenchDialogs dialogs(true);
+    UnattendedDialogs dialogs(true, true);
     CurrentUser().userId = 1;
     CurrentUser().accessLevel = 3;
     OrderRules rules(dm, dialogs);

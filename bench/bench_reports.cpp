@@ -3,7 +3,7 @@
 // Usage: bench_reports <sqlite file | connection text> [year] [runs]
 #include "data/CurrentUser.h"
 #include "data/Database.h"
-#include "BenchDialogs.h"
+#include "data/UnattendedDialogs.h"
 #include "data/Dataset.h"
 #include "reports/ExecutionList.h"
 #include "reports/TurnoverReport.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         const auto q = TurnoverReport::build(TurnoverReport::Kind::ByFact, in, CurrentUser());
         return db->query(q.sql, q.params)->rowCount();
     });
-    BenchDialogs dialogs;
+    UnattendedDialogs dialogs(false, true);
     measure("execution list, a month", runs, [&] {
         Execution::List list(*db, dialogs);
         Execution::SearchInput s;

@@ -1,4 +1,5 @@
 #include "admin/DemoDatabase.h"
+#include "data/UnattendedDialogs.h"
 #include "app/Passwords.h"
 #include "data/Counters.h"
 #include "data/CurrentUser.h"
@@ -30,31 +31,17 @@ namespace {
 // The program's questions answered as a careful user would (Yes: price by the tariff,
 // take the invoice number); any warning or error means the generator asked for
 // something the program refuses, and stops it.
-class DemoDialogs : public Dialogs {
+class DemoDialogs : public UnattendedDialogs {
 public:
-    void info(const QString&) override {}
-    void plain(const QString&) override {}
-    void warning(const QString& text) override { m_problems << text; }
-    void error(const QString& text) override { m_problems << text; }
-    bool confirm(const QString&) override { return true; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> askPassword(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QDate> askDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    bool openWithProgram(const QString&) override { return false; }
+    DemoDialogs() : UnattendedDialogs(true) {}
 
     void check(const QString& step)
     {
-        if (m_problems.isEmpty())
+        const QStringList problems = takeProblems();
+        if (problems.isEmpty())
             return;
-        const QString text = QStringLiteral("Demonstracinės duomenų bazės kūrimas sustojo (%1): %2").arg(step, m_problems.join(QStringLiteral("; ")));
-        m_problems.clear();
-        throw DbError(text);
+        throw DbError(QStringLiteral("Demonstracinės duomenų bazės kūrimas sustojo (%1): %2").arg(step, problems.join(QStringLiteral("; "))));
     }
-
-private:
-    QStringList m_problems;
 };
 
 qint64 insertRow(Database& db, const char* table, const Params& values)
