@@ -217,6 +217,49 @@ TEST(ReportLayout, StretchingTextPushesTheNextBandDownAndFixedTextIsReportedCut)
     EXPECT_EQ(layoutReport(fixed).clippedTexts, QStringList{longText});
 }
 
+TEST(ReportLayout, AGrownTextPushesDownWhatLiesUnderItOnly)
+{
+    // a name that wraps over a second text below it, a number beside it, a rule under the row
+    auto t = std::make_shared<TableSource>(QStringList{QStringLiteral("vieta"), QStringLiteral("tekstas"), QStringLiteral("suma")});
+    t->addRow({QStringLiteral("Dienraštis „Žinių upė“\\Parduoda ir perka, nuomoja"), QStringLiteral("Skelbimo tekstas"), 5.7});
+    Report r;
+    r.setSource(t);
+    Band& d = r.addBand(BandKind::Detail, 10);
+    d.field(QRectF(0, 1, 30, 4), QStringLiteral("vieta")).bold().stretching();
+    d.field(QRectF(0, 5, 30, 4), QStringLiteral("tekstas")).stretching();
+    d.field(QRectF(40, 1, 20, 4), QStringLiteral("suma")).alignRight();
+    d.line(0, 9.5, 60, 9.5, 0.2);
+    r.addBand(BandKind::Summary, 5).text(QRectF(0, 0, 60, 4), QStringLiteral("Pabaiga"));
+    const ReportPages pages = layoutReport(r);
+    const LaidOutPage& page = pages.pages[0];
+    double nameBottom = 0, nameTop = 1e9;
+    const PageItem *text = nullptr, *sum = nullptr, *rule = nullptr;
+    int nameLines = 0;
+    for (const PageItem& it : page.items) {
+        if (it.kind == PageItem::Kind::Line)
+            rule = &it;
+        else if (it.text == QStringLiteral("Skelbimo tekstas"))
+            text = &it;
+        else if (it.text == QStringLiteral("5.7") || it.text == QStringLiteral("5,7"))
+            sum = &it;
+        else if (it.kind == PageItem::Kind::Text && it.text != QStringLiteral("Pabaiga")) {
+            nameTop = std::min(nameTop, it.rect.top());
+            nameBottom = std::max(nameBottom, it.rect.bottom());
+            ++nameLines;
+        }
+    }
+    ASSERT_GE(nameLines, 2) << "the name must wrap for this test";
+    ASSERT_TRUE(text && sum && rule);
+    const double growth = nameBottom - nameTop - 4; // beyond its one-line box
+    EXPECT_GE(text->rect.top(), nameBottom - 0.01) << "the text under the name is pushed below it";
+    EXPECT_NEAR(sum->rect.top(), nameTop, 0.6) << "the number beside it stays on the first line";
+    EXPECT_GE(rule->rect.top(), text->rect.bottom() - 0.01) << "the rule stays under the row";
+    const auto end = pages.find(QStringLiteral("Pabaiga"));
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_GE(end[0]->rect.top(), rule->rect.top());
+    EXPECT_GT(growth, 2.0);
+}
+
 TEST(ReportLayout, ABandTallerThanAPageBreaksBetweenLines)
 {
     QStringList paras;

@@ -209,14 +209,45 @@ LaidBand Layouter::layoutBand(const Band& band, const Context& ctx)
         double top;
     };
     std::vector<Fill> fills;
-    for (const Element& e : band.elements()) {
+    // A stretching text that grew pushes down what lies under it (below its box and
+    // across its width), so that a two-line name never runs into the line printed below.
+    struct Grown {
+        QRectF box;   // as laid out, after its own push
+        double growth;
+    };
+    std::vector<Grown> grown;
+    auto pushFor = [&](const QRectF& r) {
+        double push = 0;
+        for (const Grown& g : grown)
+            if (r.top() >= g.box.top() + g.box.height() - g.growth - kEps && r.left() < g.box.right() - kEps
+                && r.right() > g.box.left() + kEps)
+                push = std::max(push, g.growth);
+        return push;
+    };
+    // laid out top to bottom, so that whatever pushes comes first; painted in the band's
+    // own order (ties and the stacking of the elements stay as designed)
+    const std::deque<Element>& elements = band.elements();
+    std::vector<size_t> order(elements.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return elements[a].rect.top() < elements[b].rect.top(); });
+    std::vector<std::vector<PageItem>> itemsOf(elements.size());
+    std::vector<std::pair<size_t, size_t>> fillAt; // element, its item
+    for (const size_t index : order) {
+        Element moved = elements[index];
+        const Element& e = moved;
+        std::vector<PageItem>& items = itemsOf[index];
+        const double push = e.fillBand ? 0 : pushFor(e.rect);
+        moved.rect.translate(0, push);
+        if (push > 0) // what was under the pushed element stays under it
+            height = std::max(height, band.height() + push);
         double h = e.rect.height();
         switch (e.kind) {
         case Element::Kind::Text:
-            h = layoutText(e, ctx, out.items);
+            h = layoutText(e, ctx, items);
             break;
         case Element::Kind::RichText:
-            h = layoutRichText(e, out.items);
+            h = layoutRichText(e, items);
             break;
         case Element::Kind::Image:
             if (!e.image.isNull()) {
@@ -224,7 +255,7 @@ LaidBand Layouter::layoutBand(const Band& band, const Context& ctx)
                 it.kind = PageItem::Kind::Image;
                 it.rect = e.rect;
                 it.image = e.image;
-                out.items.push_back(std::move(it));
+                items.push_back(std::move(it));
             }
             break;
         case Element::Kind::Line:
@@ -235,18 +266,28 @@ LaidBand Layouter::layoutBand(const Band& band, const Context& ctx)
             it.penWidth = e.penWidth;
             it.color = e.color;
             if (e.fillBand)
-                fills.push_back({out.items.size(), e.rect.top()});
-            out.items.push_back(std::move(it));
+                fillAt.emplace_back(index, items.size());
+            items.push_back(std::move(it));
             h = e.fillBand ? 0 : std::max(e.rect.top(), e.rect.bottom()) - e.rect.top();
             break;
         }
         }
-        if (e.stretch && h > e.rect.height())
+        if (e.stretch && h > e.rect.height() + kEps) {
+            grown.push_back({QRectF(e.rect.left(), e.rect.top(), e.rect.width(), h), h - e.rect.height()});
             // the band grows by what the element grew: the space under it stays
-            height = std::max(height, std::max(band.height(), e.rect.bottom()) + h - e.rect.height());
-        else
+            height = std::max(height, std::max(band.height() + push, e.rect.bottom()) + h - e.rect.height());
+        } else {
             height = std::max(height, e.rect.top() + h);
+        }
     }
+    std::vector<size_t> firstItem(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        firstItem[i] = out.items.size();
+        for (PageItem& it : itemsOf[i])
+            out.items.push_back(std::move(it));
+    }
+    for (const auto& [element, item] : fillAt)
+        fills.push_back({firstItem[element] + item, 0});
     for (const Fill& f : fills) {
         QRectF& r = out.items[f.item].rect;
         if (out.items[f.item].kind == PageItem::Kind::Line && r.top() == r.bottom())
