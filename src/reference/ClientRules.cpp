@@ -172,7 +172,7 @@ void ClientRules::openList(const ListFilter& f)
         sql += QStringLiteral(" and pavadinimas ") + m_dm.db().like() + QStringLiteral(" :search");
         k.setParam(QStringLiteral("search"), QStringLiteral("%") + search + QStringLiteral("%"));
     }
-    sql += QStringLiteral(" order by pavadinimas");
+    sql += QStringLiteral(" order by ") + m_dm.db().dialect().orderText(QStringLiteral("pavadinimas"));
     k.setSql(sql);
     k.open();
 }

@@ -43,8 +43,10 @@ void EmployeeRules::openList(bool showAll)
     Dataset& v = m_dm.VadybADS;
     v.close();
     v.clearParams();
-    v.setSql(showAll ? QStringLiteral("select * from darbuotojai order by vardas,pavarde")
-                     : QStringLiteral("select * from darbuotojai where aktyvus=1 order by vardas,pavarde"));
+    const Dialect& d = m_dm.db().dialect();
+    v.setSql((showAll ? QStringLiteral("select * from darbuotojai") : QStringLiteral("select * from darbuotojai where aktyvus=1"))
+             + QStringLiteral(" order by ") + d.orderText(QStringLiteral("vardas")) + QStringLiteral(",")
+             + d.orderText(QStringLiteral("pavarde")));
     v.open();
 }
 

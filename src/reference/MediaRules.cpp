@@ -276,7 +276,7 @@ void MediaRules::reopenForMediaList()
     Dataset& outlets = m_dm.SkelbikasTB;
     const qint64 id = currentOutletId();
     outlets.close();
-    outlets.setSql(QStringLiteral("select * from skelbikai order by pavadinimas"));
+    outlets.setSql(QStringLiteral("select * from skelbikai order by ") + m_dm.db().dialect().orderText(QStringLiteral("pavadinimas")));
     outlets.open();
     if (id > 0)
         outlets.locate(kId, id);

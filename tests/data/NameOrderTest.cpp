@@ -50,13 +50,15 @@ protected:
         for (auto it = kInLithuanianOrder.crbegin(); it != kInLithuanianOrder.crend(); ++it)
             d.exec(QStringLiteral("INSERT INTO klientai (pavadinimas) VALUES (:p)"), {{QStringLiteral("p"), *it}});
     }
-    static QStringList column(RowStore& rows)
+    // One readable line for a failure's message.
+    static std::string column(RowStore& rows)
     {
         QStringList out;
         for (int r = 0; r < rows.rowCount(); ++r)
             out << rows.value(r, 0).toString();
-        return out;
+        return listed(out);
     }
+    static std::string listed(const QStringList& names) { return names.join(QStringLiteral(" | ")).toStdString(); }
     // False, after saying so, on a PostgreSQL server built without ICU.
     bool hasLithuanianCollation()
     {
@@ -78,11 +80,11 @@ TEST_F(NameOrderDb, NamesSortInLithuanianOrderThroughTheCollation)
         EXPECT_EQ(column(*rows), column(*db().query(QStringLiteral("SELECT pavadinimas FROM klientai ORDER BY pavadinimas"))));
         return;
     }
-    EXPECT_EQ(column(*rows), kInLithuanianOrder);
+    EXPECT_EQ(column(*rows), listed(kInLithuanianOrder));
     // descending is the exact reverse: the order is total
     QStringList reversed(kInLithuanianOrder.crbegin(), kInLithuanianOrder.crend());
     EXPECT_EQ(column(*db().query(QStringLiteral("SELECT pavadinimas FROM klientai ORDER BY ") + byName + QStringLiteral(" DESC"))),
-              reversed);
+              listed(reversed));
 }
 
 // The clients list and the partner choice of the data module, on a connection of their own.
@@ -101,15 +103,15 @@ TEST_F(NameOrderDb, ClientListsOfTheDataModuleComeInLithuanianOrder)
         for (int r = 0; r < ds.recordCount(); ++r)
             out << ds.valueAt(r, ds.columnIndex(QStringLiteral("pavadinimas"))).toString();
         ds.close();
-        return out;
+        return listed(out);
     };
     if (!lithuanian) {
         EXPECT_EQ(shown(dm.KlientaiTB),
                   column(*db().query(QStringLiteral("SELECT pavadinimas FROM klientai ORDER BY pavadinimas"))));
         return;
     }
-    EXPECT_EQ(shown(dm.KlientaiTB), kInLithuanianOrder);
-    EXPECT_EQ(shown(dm.TarpViewTB), (QStringList{QStringLiteral("Šiaurė"), QStringLiteral("Zuikis"), QStringLiteral("Žemė")}));
+    EXPECT_EQ(shown(dm.KlientaiTB), listed(kInLithuanianOrder));
+    EXPECT_EQ(shown(dm.TarpViewTB), "Šiaurė | Zuikis | Žemė");
 }
 
 } // namespace
