@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         return ds.recordCount();
     });
     measure("  its statement alone", runs, [&] {
-        const auto q = TurnoverReport::build(TurnoverReport::Kind::ByFact, in, CurrentUser());
+        const auto q = TurnoverReport::build(TurnoverReport::Kind::ByFact, in, CurrentUser(), db->dialect());
         return db->query(q.sql, q.params)->rowCount();
     });
     UnattendedDialogs dialogs(false, true);

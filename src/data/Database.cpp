@@ -4,7 +4,10 @@
 #include "data/LikePattern.h"
 #include "data/Schema.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
+#include <QStringDecoder>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -13,6 +16,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -105,6 +109,41 @@ void sqliteCase(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const QByteArray r = (Upper ? argText(argv[0]).toUpper() : argText(argv[0]).toLower()).toUtf8();
     sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+// ---- SQLite collation: names in Lithuanian alphabetical order ----
+
+// One per connection: the collator and two buffers reused by every comparison, so
+// sorting a long list converts texts without allocating.
+struct NameCollation {
+    QCollator collator{QLocale(QLocale::Lithuanian, QLocale::Lithuania)};
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::vector<QChar> a, b;
+
+    QStringView decode(std::vector<QChar>& buf, const void* text, int n)
+    {
+        // UTF-16 never needs more code units than UTF-8 has bytes
+        if (buf.size() < size_t(n) + 1)
+            buf.resize(size_t(n) + 1);
+        const QChar* end = decoder.appendToBuffer(buf.data(), QByteArrayView(static_cast<const char*>(text), n));
+        return QStringView(buf.data(), end - buf.data());
+    }
+};
+
+int compareNames(void* p, int n1, const void* s1, int n2, const void* s2)
+{
+    auto* c = static_cast<NameCollation*>(p);
+    const int r = c->collator.compare(c->decode(c->a, s1, n1), c->decode(c->b, s2, n2));
+    if (r != 0)
+        return r;
+    // texts the collator finds equal but that differ keep a fixed order: the bytes'
+    const int m = std::memcmp(s1, s2, size_t(std::min(n1, n2)));
+    return m != 0 ? m : n1 - n2;
+}
+
+void dropNameCollation(void* p)
+{
+    delete static_cast<NameCollation*>(p);
 }
 
 // ---- values ----
@@ -344,6 +383,13 @@ std::unique_ptr<Database> Database::open(const ConnectionString& cs, const QStri
                                    sqliteCase<false>, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db->m_sqlite, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    sqliteCase<true>, nullptr, nullptr, nullptr);
+        auto* names = new NameCollation;
+        if (sqlite3_create_collation_v2(db->m_sqlite, kSqliteNameCollation, SQLITE_UTF8, names, compareNames,
+                                        dropNameCollation)
+            != SQLITE_OK) {
+            delete names; // not taken over when the call fails
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db->m_sqlite)));
+        }
     } else {
         db->m_pg = *static_cast<PGconn* const*>(h.data());
     }
@@ -357,6 +403,7 @@ void Database::setupSession()
         sqlite3_busy_timeout(m_sqlite, 10000);
     execScript(m_dialect->sessionSetup());
     m_like = m_dialect->detectLike(*this);
+    m_dialect->detectNameCollation(*this);
     if (m_pg) {
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())

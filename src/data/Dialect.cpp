@@ -62,6 +62,10 @@ public:
     // LIKE on SQLite is made case-insensitive for every letter by the connection's own
     // like() function.
     QString detectLike(Database&) const override { return QStringLiteral("LIKE"); }
+
+protected:
+    // Registered on every connection the program opens (Database::open).
+    QString findNameCollation(Database&) const override { return QString::fromLatin1(kSqliteNameCollation); }
 };
 
 class PostgresDialect final : public Dialect {
@@ -140,6 +144,16 @@ public:
             && db.scalar(QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'und-x-icu'")).toInt() > 0)
             return QStringLiteral("COLLATE \"und-x-icu\" ILIKE");
         return QStringLiteral("ILIKE");
+    }
+
+protected:
+    // ICU's Lithuanian collation exists on servers built with ICU; without it the
+    // database's own collation orders the names.
+    QString findNameCollation(Database& db) const override
+    {
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'lt-x-icu'")).toInt() > 0)
+            return QStringLiteral("\"lt-x-icu\"");
+        return {};
     }
 };
 

@@ -7,6 +7,9 @@ namespace qav {
 
 class Database;
 struct ColumnDef;
+
+// The name of the Lithuanian collation every SQLite connection of the program has.
+inline constexpr char kSqliteNameCollation[] = "lt";
 struct ViewDef;
 
 // Everything the SQL of the two backends does differently, in one place. Statements
@@ -61,6 +64,25 @@ public:
     // The case-insensitive LIKE of this database (asks the server what its character
     // type folds); put it right after the column: "name " + like + " :p".
     virtual QString detectLike(Database& db) const = 0;
+
+    // ---- sorting names ----
+    // An expression in the ordering form that sorts people's and companies' names in
+    // Lithuanian alphabetical order ("Ąžuolas" before "Bitė", "Šiaurė" after "Sala"):
+    // "expr COLLATE …" when this connection has such a collation, else the expression
+    // itself (the database's own order). For ORDER BY; never for comparisons or indexes.
+    QString orderText(const QString& expr) const
+    {
+        return m_nameCollation.isEmpty() ? expr : expr + QStringLiteral(" COLLATE ") + m_nameCollation;
+    }
+    // Finds the connection's Lithuanian collation once and remembers it for orderText().
+    void detectNameCollation(Database& db) { m_nameCollation = findNameCollation(db); }
+
+protected:
+    // The collation's name as it stands after COLLATE, or an empty text for none.
+    virtual QString findNameCollation(Database& db) const = 0;
+
+private:
+    QString m_nameCollation;
 };
 
 } // namespace qav

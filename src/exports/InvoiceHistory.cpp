@@ -36,7 +36,7 @@ bool InvoiceHistory::clientEntered(const QString& text, const ChooseClient& choo
     }
     Dataset rows(&m_db, QStringLiteral("KlientaiQ"));
     rows.setSql(QStringLiteral("SELECT id, pavadinimas, kodas, tipas FROM klientai WHERE pavadinimas ") + m_db.like() +
-                QStringLiteral(" :t") + likeEscape() + QStringLiteral(" ORDER BY tipas, pavadinimas"));
+                QStringLiteral(" :t") + likeEscape() + QStringLiteral(" ORDER BY tipas, ") + m_db.dialect().orderText(QStringLiteral("pavadinimas")));
     rows.setParam(QStringLiteral("t"), likeContains(text));
     rows.open();
     if (rows.isEmpty())

@@ -99,7 +99,8 @@ void DetailWindowLogic::typeOrMediaChanged()
     const Dataset& order = dm.UzsakymasTB;
     const QVariant orderDate = hasDetail(order) ? order.value(QStringLiteral("data")) : QVariant();
     rubrics.setDatabase(&m_rules.db());
-    rubrics.setSql(QStringLiteral("select * from %1 where mid=:mid and nuo<=:d1 and iki >=:d2 order by Paslauga").arg(view));
+    rubrics.setSql(QStringLiteral("select * from %1 where mid=:mid and nuo<=:d1 and iki >=:d2 order by %2")
+                       .arg(view, m_rules.db().dialect().orderText(QStringLiteral("Paslauga"))));
     rubrics.clearParams();
     rubrics.setParam(QStringLiteral("mid"), detail.value(QStringLiteral("skelbikasid")));
     rubrics.setParam(QStringLiteral("d1"), orderDate);

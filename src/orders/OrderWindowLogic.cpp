@@ -74,9 +74,10 @@ QString OrderWindowLogic::clientHint() const
 
 QList<OrderSeams::ClientRow> OrderWindowLogic::findClients(const QString& where, const QString& param, const QVariant& value)
 {
-    auto rows = m_rules.db().query(
+    Database& db = m_rules.db();
+    auto rows = db.query(
         QStringLiteral("select id,pavadinimas,papildoma_nuolaida, kodas, nuolaida, spec_kaina from klientai where ") + where
-            + QStringLiteral(" order by tipas, pavadinimas"),
+            + QStringLiteral(" order by tipas, ") + db.dialect().orderText(QStringLiteral("pavadinimas")),
         {{param, value}});
     QList<OrderSeams::ClientRow> found;
     for (int r = 0; r < rows->rowCount(); ++r) {

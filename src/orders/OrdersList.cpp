@@ -173,7 +173,7 @@ bool OrdersList::search()
         m_lastFilter = f;
         m_baseQuery = QStringLiteral("select * from uzsakymai_view ") + f.fragment;
         // id last: orders of one day and client keep one order from search to search
-        m_statement = m_baseQuery + QStringLiteral(" order by data, klientas, id");
+        m_statement = m_baseQuery + QStringLiteral(" order by data, %1, id").arg(db.dialect().orderText(QStringLiteral("klientas")));
         if (hooks.showStatement)
             hooks.showStatement(m_statement);
         o.setSql(m_statement);
@@ -258,8 +258,8 @@ OrdersList::ClientLookup OrdersList::lookupClient(ClientBox box, const QString& 
     busy(true);
     std::unique_ptr<RowStore> rows;
     try {
-        rows = db.query(QStringLiteral("select id, pavadinimas, kodas, tipas from klientai where %1 %2 :t%3 order by pavadinimas, id")
-                            .arg(column, db.like(), likeEscape()),
+        rows = db.query(QStringLiteral("select id, pavadinimas, kodas, tipas from klientai where %1 %2 :t%3 order by %4, id")
+                            .arg(column, db.like(), likeEscape(), db.dialect().orderText(QStringLiteral("pavadinimas"))),
                         {{QStringLiteral("t"), likeContains(typed)}});
     } catch (...) {
         busy(false);
@@ -476,7 +476,9 @@ OrdersList::Choices choices(Database& db, const QString& sql)
 
 OrdersList::Choices OrdersList::partners()
 {
-    return choices(m_dm.db(), QStringLiteral("select id, pavadinimas from klientai where aktyvus=1 and tarpininkas=1 order by pavadinimas"));
+    Database& db = m_dm.db();
+    return choices(db, QStringLiteral("select id, pavadinimas from klientai where aktyvus=1 and tarpininkas=1 order by ")
+                           + db.dialect().orderText(QStringLiteral("pavadinimas")));
 }
 
 QString OrdersList::clientName(qint64 id)
@@ -487,13 +489,17 @@ QString OrdersList::clientName(qint64 id)
 
 OrdersList::Choices OrdersList::employees()
 {
-    return choices(m_dm.db(), QStringLiteral("select id, %1 from darbuotojai where aktyvus=1 order by pavarde, vardas")
-                                  .arg(QStringLiteral("coalesce(pavarde, '') || ' ' || coalesce(vardas, '')")));
+    Database& db = m_dm.db();
+    const Dialect& d = db.dialect();
+    return choices(db, QStringLiteral("select id, %1 from darbuotojai where aktyvus=1 order by %2, %3")
+                           .arg(QStringLiteral("coalesce(pavarde, '') || ' ' || coalesce(vardas, '')"),
+                                d.orderText(QStringLiteral("pavarde")), d.orderText(QStringLiteral("vardas"))));
 }
 
 OrdersList::Choices OrdersList::media()
 {
-    return choices(m_dm.db(), QStringLiteral("select id, pavadinimas from skelbikai order by pavadinimas"));
+    Database& db = m_dm.db();
+    return choices(db, QStringLiteral("select id, pavadinimas from skelbikai order by ") + db.dialect().orderText(QStringLiteral("pavadinimas")));
 }
 
 OrdersList::RowColour OrdersList::rowColour(const QVariant& invoicePrinted, const QVariant& paid)

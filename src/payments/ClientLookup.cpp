@@ -12,7 +12,8 @@ LookedUpClient LookUpClient(Dataset& rows, bool byCode, const QString& typed, co
     const QString column = byCode ? QStringLiteral("kodas") : QStringLiteral("pavadinimas");
     rows.close();
     rows.setSql(QStringLiteral("select id,pavadinimas, kodas, papildoma_nuolaida,tipas from klientai where ") + column + u' '
-                + rows.database()->like() + QStringLiteral(" :pattern ESCAPE '\\' order by pavadinimas, id"));
+                + rows.database()->like() + QStringLiteral(" :pattern ESCAPE '\\' order by ")
+                + rows.database()->dialect().orderText(QStringLiteral("pavadinimas")) + QStringLiteral(", id"));
     rows.clearParams();
     rows.setParam(QStringLiteral("pattern"), ContainsPattern(typed));
     rows.open();

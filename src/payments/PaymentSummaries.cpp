@@ -98,7 +98,7 @@ void PaymentSummaries::searchClientDebts(const ClientDebtCriteria& c)
         p.insert(QStringLiteral("kid"), c.clientId);
     }
     sql += QStringLiteral(" and data>=:d1 and data<=:d2 group by klientasid, klientas ");
-    sql += c.sortByClient ? QStringLiteral(" order by klientas nulls first, klientasid ")
+    sql += c.sortByClient ? QStringLiteral(" order by %1 nulls first, klientasid ").arg(m_db.dialect().orderText(QStringLiteral("klientas")))
                           : QStringLiteral(" order by skola desc nulls last, klientasid ");
     reopen(clientDebts, sql, p);
 }

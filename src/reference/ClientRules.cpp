@@ -173,7 +173,7 @@ void ClientRules::openList(const ListFilter& f)
         sql += QStringLiteral(" and pavadinimas ") + m_dm.db().like() + QStringLiteral(" :search") + likeEscape();
         k.setParam(QStringLiteral("search"), likeContains(search));
     }
-    sql += QStringLiteral(" order by pavadinimas");
+    sql += QStringLiteral(" order by ") + m_dm.db().dialect().orderText(QStringLiteral("pavadinimas"));
     k.setSql(sql);
     k.open();
 }

@@ -44,8 +44,10 @@ void EmployeeRules::openList(bool showAll)
     v.close();
     v.clearParams();
     // never the password hashes: a typed password is written by save() on its own
-    v.setSql(QStringLiteral("select %1 from darbuotojai %2order by vardas,pavarde")
-                 .arg(TDM::employeeColumns(), showAll ? QString() : QStringLiteral("where aktyvus=1 ")));
+    const Dialect& d = m_dm.db().dialect();
+    v.setSql(QStringLiteral("select %1 from darbuotojai %2order by %3,%4")
+                 .arg(TDM::employeeColumns(), showAll ? QString() : QStringLiteral("where aktyvus=1 "),
+                      d.orderText(QStringLiteral("vardas")), d.orderText(QStringLiteral("pavarde"))));
     v.open();
 }
 

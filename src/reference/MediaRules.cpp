@@ -18,29 +18,37 @@ const QString kId = QStringLiteral("id");
 struct TariffDef {
     Dataset TDM::*ds;
     const char* table;
-    const char* sql;
+    const char* sql; // "%1" stands for the name the list is sorted by
+    const char* byName = nullptr;
 };
 
 const TariffDef kTariffs[] = {
     {&TDM::SkikainTB, "skikainiai",
      "select t.*, r.pavadinimas as paslauga, r.kodasie as kodasie from skikainiai t"
-     " left join skyriai r on r.id=t.paslid where t.iid=:iid order by r.pavadinimas, t.id"},
+     " left join skyriai r on r.id=t.paslid where t.iid=:iid order by %1, t.id", "r.pavadinimas"},
     {&TDM::REikainTB, "reikainiai",
      "select t.*, r.pavadinimas as paslauga, r.kodasie as kodasie from reikainiai t"
-     " left join skyriai_reklama r on r.id=t.paslid where t.iid=:iid order by r.pavadinimas, t.id"},
+     " left join skyriai_reklama r on r.id=t.paslid where t.iid=:iid order by %1, t.id", "r.pavadinimas"},
     {&TDM::TERikainTB, "teikainiai",
      "select t.*, r.pavadinimas as paslauga, r.kodasie as kodasie from teikainiai t"
-     " left join skyriai_te_reklama r on r.id=t.paslid where t.iid=:iid order by r.pavadinimas, t.id"},
+     " left join skyriai_te_reklama r on r.id=t.paslid where t.iid=:iid order by %1, t.id", "r.pavadinimas"},
     {&TDM::KitaIkainiaiTB, "kita_ikainiai",
      "select t.*, r.pavadinimas as paslauga, r.kodasie as kodasie from kita_ikainiai t"
-     " left join skyriai_kita r on r.id=t.paslid where t.iid=:iid order by r.pavadinimas, t.id"},
+     " left join skyriai_kita r on r.id=t.paslid where t.iid=:iid order by %1, t.id", "r.pavadinimas"},
     {&TDM::IkainiaiPlociaiTB, "ikainiai_plociai", "select * from ikainiai_plociai where pid=:iid order by plotis, id"},
     {&TDM::SKNuolaidosTB, "sknuolaidos", "select * from sknuolaidos where iid=:iid order by kiekis, id"},
     {&TDM::ReNuolaidosTB, "renuolaidos", "select * from renuolaidos where iid=:iid order by suma, id"},
     {&TDM::ReNuolaidosTB2, "renuolaidos2", "select * from renuolaidos2 where iid=:iid order by kiekis, id"},
     {&TDM::SkIkNeskTB, "media_skelb_nesk",
-     "select * from neskaiciuojami_pgl_sutarti_view where iid=:iid order by pavadinimas"},
+     "select * from neskaiciuojami_pgl_sutarti_view where iid=:iid order by %1", "pavadinimas"},
 };
+
+// The list's statement, its names in the connection's ordering form.
+QString statementOf(const TariffDef& t, const Dialect& dialect)
+{
+    const QString sql = QString::fromLatin1(t.sql);
+    return t.byName ? sql.arg(dialect.orderText(QString::fromLatin1(t.byName))) : sql;
+}
 
 void zeroWhenNull(Dataset& ds, std::initializer_list<const char*> columns)
 {
@@ -71,8 +79,9 @@ void MediaRules::attach()
     for (const TariffDef& t : kTariffs) {
         Dataset& ds = m_dm.*(t.ds);
         ds.setUpdateTable(QString::fromLatin1(t.table));
-        if (ds.sql() != QLatin1String(t.sql)) {
-            ds.setSql(QString::fromLatin1(t.sql));
+        const QString sql = statementOf(t, m_dm.db().dialect());
+        if (ds.sql() != sql) {
+            ds.setSql(sql);
             ds.setParam(QStringLiteral("iid"), 0);
         }
     }
@@ -276,7 +285,7 @@ void MediaRules::reopenForMediaList()
     Dataset& outlets = m_dm.SkelbikasTB;
     const qint64 id = currentOutletId();
     outlets.close();
-    outlets.setSql(QStringLiteral("select * from skelbikai order by pavadinimas"));
+    outlets.setSql(QStringLiteral("select * from skelbikai order by ") + m_dm.db().dialect().orderText(QStringLiteral("pavadinimas")));
     outlets.open();
     if (id > 0)
         outlets.locate(kId, id);

@@ -35,25 +35,25 @@ void rereadAt(Dataset& list, int position)
 
 RubricPicker::RubricPicker(TDM& dm, Kind kind) : m_dm(dm), m_kind(kind), m_list(nullptr, QStringLiteral("PaslaugosQ"))
 {
-    m_list.setSql(statement(kind));
 }
 
-QString RubricPicker::statement(Kind kind)
+QString RubricPicker::statement(Kind kind, const Dialect& dialect)
 {
+    const QString byName = QStringLiteral(" ORDER BY ") + dialect.orderText(QStringLiteral("pavadinimas"));
     switch (kind) {
     case Kind::Ads:
         return QStringLiteral("SELECT * FROM skyriai WHERE id NOT IN (SELECT paslid FROM skikainiai WHERE iid= :iid)")
-            + QStringLiteral(" ORDER BY pavadinimas");
+            + byName;
     case Kind::Advertising:
         return QStringLiteral("SELECT * FROM skyriai_reklama WHERE id NOT IN (SELECT paslid FROM reikainiai WHERE iid= :iid)")
-            + QStringLiteral(" ORDER BY pavadinimas");
+            + byName;
     case Kind::TextAdvertising:
         return QStringLiteral(
                    "SELECT * FROM skyriai_te_reklama WHERE id NOT IN (SELECT paslid FROM teikainiai WHERE iid= :iid)")
-            + QStringLiteral(" ORDER BY pavadinimas");
+            + byName;
     case Kind::Services:
         return QStringLiteral("SELECT * FROM skyriai_kita WHERE id NOT IN (SELECT paslid FROM  kita_ikainiai WHERE iid= :iid)")
-            + QStringLiteral(" ORDER BY pavadinimas");
+            + byName;
     }
     return {};
 }
@@ -73,6 +73,7 @@ void RubricPicker::open()
 {
     m_list.close();
     m_list.setDatabase(&m_dm.db());
+    m_list.setSql(statement(m_kind, m_dm.db().dialect()));
     m_list.setParam(kIid, currentContract(m_dm));
     m_list.open();
 }
@@ -129,13 +130,12 @@ void RubricPicker::close()
 
 WordPicker::WordPicker(TDM& dm) : m_dm(dm), m_list(nullptr, QStringLiteral("NeskQ"))
 {
-    m_list.setSql(statement());
 }
 
-QString WordPicker::statement()
+QString WordPicker::statement(const Dialect& dialect)
 {
     return QStringLiteral("SELECT * FROM skelb_nesk WHERE id NOT IN (SELECT neskid FROM  media_skelb_nesk WHERE iid= :iid)")
-        + QStringLiteral(" ORDER BY reiksme");
+        + QStringLiteral(" ORDER BY ") + dialect.orderText(QStringLiteral("reiksme"));
 }
 
 qint64 WordPicker::contractId() const
@@ -147,6 +147,7 @@ void WordPicker::open()
 {
     m_list.close();
     m_list.setDatabase(&m_dm.db());
+    m_list.setSql(statement(m_dm.db().dialect()));
     m_list.setParam(kIid, currentContract(m_dm));
     m_list.open();
 }

@@ -18,8 +18,9 @@ public:
     Dataset& list() { return m_list; }
     // The tariff dataset of this kind (the data module's).
     Dataset& tariffs();
-    // The statement listing the rubrics missing from the contract `:iid`.
-    static QString statement(Kind kind);
+    // The statement listing the rubrics missing from the contract `:iid`, by name as the
+    // connection sorts names.
+    static QString statement(Kind kind, const Dialect& dialect);
 
     // Opens the list on the current contract.
     void open();
@@ -43,7 +44,7 @@ public:
     explicit WordPicker(TDM& dm);
 
     Dataset& list() { return m_list; }
-    static QString statement();
+    static QString statement(const Dialect& dialect);
     void open();
     // Double-click: the current word joins the contract; the list re-read in place.
     void add();

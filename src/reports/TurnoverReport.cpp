@@ -108,7 +108,7 @@ QString nothingFoundText()
     return QStringLiteral("Nieko nerasta....");
 }
 
-Query build(Kind kind, const ReportInput& in, const CurrentUserInfo& user)
+Query build(Kind kind, const ReportInput& in, const CurrentUserInfo& user, const Dialect& dialect)
 {
     Query q;
     const bool fact = kind == Kind::ByFact;
@@ -163,7 +163,8 @@ Query build(Kind kind, const ReportInput& in, const CurrentUserInfo& user)
         q.params.insert(QStringLiteral("atvedeid"), in.list.broughtById);
     }
     sql += where;
-    sql += fact ? QStringLiteral("\nORDER BY COALESCE(k.pavadinimas, ''), v.data, COALESCE(v.vieta, ''), v.id, v.datos_id")
+    sql += fact ? QStringLiteral("\nORDER BY %1, v.data, COALESCE(v.vieta, ''), v.id, v.datos_id")
+                      .arg(dialect.orderText(QStringLiteral("COALESCE(k.pavadinimas, '')")))
                 : QStringLiteral("\nORDER BY v.data, COALESCE(v.vieta, ''), v.id");
     q.sql = sql;
     return q;
@@ -171,7 +172,7 @@ Query build(Kind kind, const ReportInput& in, const CurrentUserInfo& user)
 
 Query open(Dataset& ds, Database& db, Kind kind, const ReportInput& in, const CurrentUserInfo& user)
 {
-    Query q = build(kind, in, user);
+    Query q = build(kind, in, user, db.dialect());
     ds.close();
     ds.setDatabase(&db);
     ds.setSql(q.sql);

@@ -23,8 +23,8 @@ struct Query {
 };
 
 // The one statement of a report: the rows, their names, `atvedeid` and (by fact) `anpr`,
-// in the report's order. Every value is bound.
-Query build(Kind kind, const ReportInput& in, const CurrentUserInfo& user);
+// in the report's order (by fact: the client's name as `dialect` sorts names). Every value is bound.
+Query build(Kind kind, const ReportInput& in, const CurrentUserInfo& user, const Dialect& dialect);
 
 // Opens `ds` (a dataset of its own, fresh for each run) on the report's rows with its calculated columns (each 0 when its
 // computation fails; `kvcm` empty). `anpr` is a calculated column too: the contract's

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <zip.h>
 
+#include <iostream>
+
 namespace qav::test::listfx {
 namespace {
 
@@ -69,6 +71,49 @@ TEST(OrderListFilterTable, FragmentsInOrderWithBoundValuesAndTheLevelRule)
 // ---- search ----
 
 class OrdersListDb : public ListFixture {};
+
+// Orders of one day come by client in Lithuanian alphabetical order, and the list's
+// choices of partners, employees and outlets are sorted the same way.
+TEST_F(OrdersListDb, OrdersOfADayAndTheChoicesComeInLithuanianOrder)
+{
+    const bool lithuanian = db().dialect().orderText("x") != "x";
+    if (!lithuanian)
+        std::cout << "[ NOTE     ] the PostgreSQL server has no \"lt-x-icu\" collation: the database's own order\n";
+    const auto person = [&](const char* name, int partner) {
+        return insert("klientai", {{"pavadinimas", name}, {"tarpininkas", partner}, {"aktyvus", 1}});
+    };
+    add({.numeris = "T", .client = person("Tauras", 0), .date = {2025, 4, 1}});
+    add({.numeris = "Š", .client = person("Šilas", 0), .date = {2025, 4, 1}});
+    add({.numeris = "S", .client = person("Sala", 0), .date = {2025, 4, 1}});
+    add({.numeris = "E", .client = person("Ėglė", 0), .date = {2025, 3, 31}});
+    person("Žalgiris", 1);
+    person("Zuikis", 1);
+    person("Čiobrelis", 1);
+    for (const char* surname : {"Žukauskas", "Zabiela", "Ąžuolaitis"})
+        insert("darbuotojai", {{"vardas", "Jonas"}, {"pavarde", surname}, {"aktyvus", 1}});
+    for (const char* outlet : {"Vakaro žinios", "Šiaurės rytai", "Ūkininko patarėjas", "Utenis"})
+        insert("skelbikai", {{"pavadinimas", outlet}});
+    // the names among the choices that this test made, in the choices' order
+    const auto mine = [](const OrdersList::Choices& choices, const QStringList& made) {
+        QStringList out;
+        for (const auto& c : choices)
+            if (made.contains(c.second))
+                out << c.second;
+        return out.join(" | ").toStdString();
+    };
+    const QStringList partners{"Žalgiris", "Zuikis", "Čiobrelis"};
+    const QStringList employees{"Žukauskas Jonas", "Zabiela Jonas", "Ąžuolaitis Jonas"};
+    const QStringList outlets{"Vakaro žinios", "Šiaurės rytai", "Ūkininko patarėjas", "Utenis"};
+    const QStringList found = searchFor({.interval = true, .from = {2025, 3, 31}, .to = {2025, 4, 1}});
+    if (!lithuanian) {
+        EXPECT_EQ(found.size(), 4);
+        return;
+    }
+    EXPECT_EQ(found, (QStringList{"E", "S", "Š", "T"}));
+    EXPECT_EQ(mine(list->partners(), partners), "Čiobrelis | Zuikis | Žalgiris");
+    EXPECT_EQ(mine(list->employees(), employees), "Ąžuolaitis Jonas | Zabiela Jonas | Žukauskas Jonas");
+    EXPECT_EQ(mine(list->media(), outlets), "Šiaurės rytai | Ūkininko patarėjas | Utenis | Vakaro žinios");
+}
 
 TEST_F(OrdersListDb, EachCriterionFindsExactlyItsOrders)
 {
@@ -159,7 +204,8 @@ TEST_F(OrdersListDb, StatementMemoLastFilterCalculatedColumnsAndDetails)
     list->hooks.showStatement = [&](const QString& s) { memo << s; };
     list->hooks.afterSearch = [&] { ++afterSearch; };
     EXPECT_EQ(searchFor({.interval = true, .from = {2025, 1, 1}, .to = {2025, 12, 31}}), (QStringList{"A", "B"}));
-    EXPECT_EQ(memo, QStringList{"select * from uzsakymai_view  where statusas<9  and data>=:d1 and data<=:d2  order by data, klientas, id"});
+    EXPECT_EQ(memo, QStringList{"select * from uzsakymai_view  where statusas<9  and data>=:d1 and data<=:d2  order by data, "
+                                + db().dialect().orderText("klientas") + ", id"});
     EXPECT_EQ(list->baseQuery(), "select * from uzsakymai_view  where statusas<9  and data>=:d1 and data<=:d2 ");
     ASSERT_TRUE(list->lastFilter());
     EXPECT_EQ(list->lastFilter()->values.size(), 2);

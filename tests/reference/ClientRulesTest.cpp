@@ -2,6 +2,8 @@
 #include "reference/ClientRules.h"
 #include "reference/ClientSelection.h"
 
+#include <iostream>
+
 using namespace qav;
 using namespace qav::test;
 using Kind = Dialogs::Kind;
@@ -230,6 +232,30 @@ TEST_F(ClientRulesDb, ListFiltersAndSearchIsBound)
         EXPECT_EQ(names(), c.expected);
     }
     EXPECT_EQ(scalar("select count(*) from klientai").toInt(), 4);
+}
+
+// The list a new user opens first sorts names in Lithuanian alphabetical order, searched
+// or not, whatever order they were entered in.
+TEST_F(ClientRulesDb, ListIsInLithuanianAlphabeticalOrder)
+{
+    const QStringList ordered = {"AB „Šiaurės žvaigždė“", "AB „Vilniaus šilumos tinklai“", "Gėlių namai", "Gintarų namai",
+                                 "UAB „Ąžuolynas“",       "UAB „Cukrus“",                  "UAB „Čiurlys“", "UAB „Žalgirio baldai“"};
+    const int entered[] = {7, 1, 4, 3, 0, 6, 2, 5};
+    for (int i : entered)
+        client(ordered[i], QString::number(i));
+    rules->openList({});
+    if (db().dialect().orderText("x") == "x") {
+        std::cout << "[ NOTE     ] the PostgreSQL server has no \"lt-x-icu\" collation: the database's own order\n";
+        QStringList own;
+        auto rows = db().query("select pavadinimas from klientai order by pavadinimas");
+        for (int r = 0; r < rows->rowCount(); ++r)
+            own << rows->value(r, 0).toString();
+        EXPECT_EQ(names(), own);
+        return;
+    }
+    EXPECT_EQ(names().join(" | ").toStdString(), ordered.join(" | ").toStdString());
+    rules->openList({.search = "uab"});
+    EXPECT_EQ(names().join(" | ").toStdString(), "UAB „Ąžuolynas“ | UAB „Cukrus“ | UAB „Čiurlys“ | UAB „Žalgirio baldai“");
 }
 
 TEST_F(ClientRulesDb, PagesByLevelAndOwner)

@@ -211,7 +211,7 @@ TEST_F(MediaWindowsDb, MainMenuOpensTheMediaListAndTheRubricsWindow)
             EXPECT_EQ(outlets, 1);
     }
     // afterwards the shared outlet list is the whole list again
-    EXPECT_EQ(dm().SkelbikasTB.sql(), QStringLiteral("select * from skelbikai order by pavadinimas"));
+    EXPECT_EQ(dm().SkelbikasTB.sql(), "select * from skelbikai order by " + dm().db().dialect().orderText("pavadinimas"));
 }
 
 TEST_F(MediaWindowsDb, PickersAndBreakdownWindows)

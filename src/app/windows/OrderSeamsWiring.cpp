@@ -39,8 +39,8 @@ std::optional<int> selectClient(TDM& dm, Dialogs& dialogs, QWidget* parent, cons
         marks << QStringLiteral(":") + name;
         found.setParam(name, rows.at(i).id);
     }
-    found.setSql(QStringLiteral("select id, pavadinimas, kodas from klientai where id in (%1) order by tipas, pavadinimas, id")
-                     .arg(marks.join(QStringLiteral(", "))));
+    found.setSql(QStringLiteral("select id, pavadinimas, kodas from klientai where id in (%1) order by tipas, %2, id")
+                     .arg(marks.join(QStringLiteral(", ")), dm.db().dialect().orderText(QStringLiteral("pavadinimas"))));
     found.open();
     if (!TfmSelectKlientas::choose(found, dm, dialogs, parent))
         return std::nullopt;

@@ -456,7 +456,9 @@ void TfmImokos::fillPartners(QComboBox* box)
 {
     box->blockSignals(true);
     box->clear();
-    auto rows = m_dm.db().query(QStringLiteral("select id, pavadinimas from klientai where aktyvus=1 and tarpininkas=1 order by pavadinimas"));
+    Database& db = m_dm.db();
+    auto rows = db.query(QStringLiteral("select id, pavadinimas from klientai where aktyvus=1 and tarpininkas=1 order by ")
+                         + db.dialect().orderText(QStringLiteral("pavadinimas")));
     for (int r = 0; r < rows->rowCount(); ++r)
         box->addItem(rows->isNull(r, 1) ? QString() : rows->textAt(r, 1), rows->value(r, 0));
     box->setCurrentIndex(-1);

@@ -249,7 +249,9 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     m_media->setPlaceholderText(QStringLiteral("Pasirinkite media"));
     QList<QPair<qint64, QString>> media;
     guarded(m_dialogs, [&] {
-        auto rows = m_dm.db().query(QStringLiteral("select id, pavadinimas from skelbikai order by pavadinimas"));
+        Database& db = m_dm.db();
+        auto rows = db.query(QStringLiteral("select id, pavadinimas from skelbikai order by ")
+                             + db.dialect().orderText(QStringLiteral("pavadinimas")));
         for (int i = 0; i < rows->rowCount(); ++i)
             media.append({rows->value(i, 0).toLongLong(), rows->value(i, 1).toString()});
     });

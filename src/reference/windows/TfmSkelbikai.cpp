@@ -109,7 +109,8 @@ void TfmSkelbikai::openOutlets()
     const qint64 group = g.isOpen() && g.recNo() >= 0 && !g.isNull(QStringLiteral("id")) ? g.value(QStringLiteral("id")).toLongLong() : 0;
     guarded(m_rules.dialogs(), [&] {
         dm.SkelbikasTB.close();
-        dm.SkelbikasTB.setSql(QStringLiteral("select * from skelbikai where grupesid=:g order by pavadinimas"));
+        dm.SkelbikasTB.setSql(QStringLiteral("select * from skelbikai where grupesid=:g order by ")
+                              + dm.db().dialect().orderText(QStringLiteral("pavadinimas")));
         dm.SkelbikasTB.setParam(QStringLiteral("g"), group);
         dm.SkelbikasTB.open();
     });

@@ -108,7 +108,8 @@ void TfmVykdymas::buildSearchPanel()
     m_outlet->setPlaceholderText(QStringLiteral("Pasirinkite skelbiką"));
     m_outlet->setMinimumWidth(200);
     guarded(m_dialogs, [&] {
-        auto rows = m_db.query(QStringLiteral("select id, pavadinimas from skelbikai order by pavadinimas"));
+        auto rows = m_db.query(QStringLiteral("select id, pavadinimas from skelbikai order by ")
+                               + m_db.dialect().orderText(QStringLiteral("pavadinimas")));
         for (int r = 0; r < rows->rowCount(); ++r)
             m_outlet->addItem(rows->value(r, 1).toString(), rows->value(r, 0));
     });
