@@ -156,7 +156,7 @@ std::unique_ptr<RowStore> mergeRows(std::unique_ptr<RowStore> ours, std::unique_
         theirKey.push_back(theirs ? theirs->columnIndex(k) : -1);
     }
     std::stable_sort(refs.begin(), refs.end(), [&](const Ref& a, const Ref& b) {
-        for (size_t k = 0; k < keys.size(); ++k) {
+        for (size_t k = 0; k < ourKey.size(); ++k) {
             const int ca = a.other ? theirKey[k] : ourKey[k];
             const int cb = b.other ? theirKey[k] : ourKey[k];
             const int d = compareCells(*a.store, a.row, ca, *b.store, b.row, cb);

@@ -404,8 +404,9 @@ TEST_F(MainFormStartDb, FinishesTheStartOrStopsWhereItFailed)
         EXPECT_EQ(form.keepAliveTimer()->interval(), 30000);
         EXPECT_EQ(splash->isVisible(), failing) << "the splash stays when the start fails";
         EXPECT_EQ(m_dialogs.messages.size(), failing ? 1u : 0u);
-        if (!m_dialogs.messages.empty())
+        if (!m_dialogs.messages.empty()) {
             EXPECT_EQ(m_dialogs.messages.front().kind, Kind::Error);
+        }
         EXPECT_TRUE(form.action(MenuEntry::About)->isEnabled()) << "the menus stay usable";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

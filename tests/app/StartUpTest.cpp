@@ -116,8 +116,9 @@ TEST(StartUpConnection, FailurePathsAndMessages)
         EXPECT_EQ(prompt.asked, c.asked);
         EXPECT_EQ(dialogs.messages, c.messages);
         EXPECT_EQ(storedText(), c.storedAfter);
-        if (db)
+        if (db) {
             EXPECT_TRUE(db->tableExists(QStringLiteral("darbuotojai"))) << "a new file gets the whole schema";
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tinklas")))) << "an absent folder is never created";
     EXPECT_FALSE(QFileInfo::exists(movedPath)) << "a stored path is never created";
@@ -214,8 +215,9 @@ TEST(StartUpConnection, ServerWantingAPasswordGetsOnlyAPasswordPrompt)
         EXPECT_EQ(prompted, c.prompted);
         EXPECT_EQ(prompt.asked, c.connectionDialog ? QStringList{text} : QStringList{});
         EXPECT_EQ(db != nullptr, c.opened);
-        if (db)
+        if (db) {
             EXPECT_EQ(db->query(QStringLiteral("select count(*) from db_info"))->value(0, 0).toInt(), 1);
+        }
         // the password is never stored with the connection
         EXPECT_EQ(storedText(), text);
     }

@@ -101,8 +101,9 @@ QString expectAllOrNothing(Database& db, const ConnectionString& cs, const QStri
         } else {
             EXPECT_EQ(now.toStdString(), before.toStdString()) << "a killed operation leaves nothing behind";
         }
-        if (db.backend() == Backend::SQLite)
+        if (db.backend() == Backend::SQLite) {
             EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        }
     }
     return after;
 }

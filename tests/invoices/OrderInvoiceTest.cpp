@@ -192,8 +192,9 @@ TEST_F(OrderInvoiceDb, PayerPartnerContractAndTermsRules)
         const QString& shown = preview.shown.last();
         EXPECT_TRUE(shown.contains(c.payer)) << shown.toStdString();
         EXPECT_EQ(shown.contains(QStringLiteral("Mokėjimo sąlygos")), !c.terms.isEmpty());
-        if (!c.terms.isEmpty())
+        if (!c.terms.isEmpty()) {
             EXPECT_TRUE(shown.contains(c.terms));
+        }
         EXPECT_EQ(shown.contains(QStringLiteral("Mokėti pavedimu per 14 d.")), c.note);
     }
 }

@@ -55,8 +55,9 @@ TEST_F(OrderWindowLogicDb, ClientSearchTakesOneMatchOffersSeveralAndKeepsNone)
         EXPECT_FALSE(held("nuolaida_siuloma").isNull()); // an empty offered discount becomes 0
         EXPECT_EQ(rules->state.clientCode, c.code);
         EXPECT_DOUBLE_EQ(rules->state.clientExtraDiscount, c.extra);
-        if (!c.code.isEmpty())
+        if (!c.code.isEmpty()) {
             EXPECT_EQ(orderLogic->clientHint(), QStringLiteral("Kliento kodas: ") + c.code);
+        }
         dm->UzsakymasTB.cancel();
     }
     EXPECT_TRUE(dialogs.messages.empty());
@@ -84,7 +85,7 @@ TEST_F(OrderWindowLogicDb, ClientSearchTextIsAValueNeverSql)
 {
     const int clients = clientRows();
     const int orders = count(QStringLiteral("uzsakymas"));
-    for (const QString typed : {QStringLiteral("' OR '1'='1"), QStringLiteral("%' OR 1=1 --"),
+    for (const QString& typed : {QStringLiteral("' OR '1'='1"), QStringLiteral("%' OR 1=1 --"),
                                 QStringLiteral("x'; delete from klientai; --"), QStringLiteral("'); drop table klientai; --"),
                                 QStringLiteral("\\' union select id,pavadinimas,1,kodas,1,1 from darbuotojai --")}) {
         SCOPED_TRACE(typed.toStdString());

@@ -155,8 +155,9 @@ protected:
     void open(qint64 detailId = 0)
     {
         rules->ReloadOrder(orderId);
-        if (detailId)
+        if (detailId) {
             ASSERT_TRUE(dm->UdetaleTB.locate(QStringLiteral("id"), detailId));
+        }
     }
 
     QVariant scalar(const QString& sql, const Params& p = {}) { return db().scalar(sql, p); }

@@ -180,8 +180,9 @@ TEST_F(OrderPrintoutsDb, TelephoneLineVariants)
         ASSERT_TRUE(r);
         const QString text = pdfText(*r, "phone.pdf");
         EXPECT_TRUE(text.contains(c.line));
-        if (!c.absent.isEmpty())
+        if (!c.absent.isEmpty()) {
             EXPECT_FALSE(text.contains(c.absent + ":")) << text.toStdString();
+        }
     }
 }
 

@@ -280,8 +280,9 @@ TEST_F(ClassifiedDb, PlacementProblemsAreShownAndPricingGoesOn)
         EXPECT_EQ(recalc(id), c.result);
         EXPECT_EQ(dialogs.messages, c.shown);
         EXPECT_TRUE(pricesAre(id, {c.result == R::Priced ? 2.6 : -1}));
-        if (c.result == R::Priced)
+        if (c.result == R::Priced) {
             EXPECT_EQ(stored(id, "vieta").toString(), QStringLiteral("senas"));
+        }
     }
 }
 

@@ -77,8 +77,9 @@ void PricingDb::SetUp()
 
 void PricingDb::TearDown()
 {
-    if (!IsSkipped())
+    if (!IsSkipped()) {
         EXPECT_EQ(dialogs.pendingAnswers(), 0u) << "answers scripted but never asked for";
+    }
     pricing.reset();
     rules.reset();
     dm.setDatabase(nullptr);

@@ -124,8 +124,9 @@ TEST_F(MediaWindowsDb, TariffsWindowPagesDiscountGridsAndWidths)
         } else {
             shot(&w, QStringLiteral("tariffs_%1").arg(names[i]));
         }
-        if (i == 2 || i == 3) // the widths follow the advertising tab shown
+        if (i == 2 || i == 3) { // the widths follow the advertising tab shown
             EXPECT_TRUE(w.pages()->widget(i)->isAncestorOf(w.widthsGroup()));
+        }
     }
     // renuoltipas 1 in the fixture: the count grid is enabled, the amount grid not
     auto grids = w.findChildren<MediaGrid*>();
@@ -207,8 +208,9 @@ TEST_F(MediaWindowsDb, MainMenuOpensTheMediaListAndTheRubricsWindow)
         form.trigger(c.entry);
         EXPECT_EQ(seen, c.title);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(u'|').toStdString();
-        if (c.entry == MenuEntry::Media)
+        if (c.entry == MenuEntry::Media) {
             EXPECT_EQ(outlets, 1);
+        }
     }
     // afterwards the shared outlet list is the whole list again
     EXPECT_EQ(dm().SkelbikasTB.sql(), "select * from skelbikai order by " + dm().db().dialect().orderText("pavadinimas"));

@@ -121,8 +121,9 @@ TEST_F(HostileDocumentsDb, AHostileNameIsKeptWholeAndEveryFileStaysInItsFolder)
     }
     // every viewed copy sits one level below the view folder, in its document's folder
     for (const QString& f : filesUnder(view))
-        if (!viewedBefore.contains(f))
+        if (!viewedBefore.contains(f)) {
             EXPECT_EQ(f.count(u'/'), 1) << f.toStdString();
+        }
 }
 
 // The search boxes over the clients and the orders: the orders list's free text and client

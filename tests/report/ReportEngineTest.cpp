@@ -98,8 +98,9 @@ TEST(ReportLayout, PageBreaksKeepRowsWholeAndRepeatTheColumnHeader)
     int expected = 1;
     for (int p = 0; p < pages.pageCount(); ++p) {
         for (const PageItem* it : bodyItems(pages.pages[size_t(p)])) {
-            if (startsWith(*it, "Eilutė"))
+            if (startsWith(*it, "Eilutė")) {
                 EXPECT_EQ(it->text, QStringLiteral("Eilutė %1").arg(expected++));
+            }
         }
     }
     EXPECT_EQ(expected, 121);
