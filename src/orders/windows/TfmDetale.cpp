@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLocale>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -396,7 +397,9 @@ void TfmDetale::fillLists()
         const int id = ds.columnIndex(QStringLiteral("id"));
         for (int r = 0; r < ds.recordCount(); ++r) {
             const QVariant v = ds.valueAt(r, c);
-            box->addItem(v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString(), ds.valueAt(r, id));
+            // numbers as the user writes them ("4,5")
+            box->addItem(v.typeId() == QMetaType::Double ? QLocale().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest) : v.toString(),
+                         ds.valueAt(r, id));
         }
     };
     fill(m_rubric, m_logic.rubrics, "Paslauga");
