@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,14 +91,37 @@ QToolButton* clearButton(QWidget* parent)
     return b;
 }
 
-TFilterGrid* summaryGrid(Dataset& ds, const QList<DatasetModel::Column>& columns, QWidget* parent)
+// Wide enough for an amount in the millions in the bold of the current row.
+constexpr int kMoneyWidth = 13;
+constexpr int kNameWidth = 40;
+
+// A summary's grid: the name column first, the amounts after it.
+TFilterGrid* summaryGrid(Dataset& ds, const QList<PaymentSummaries::Column>& shown, QWidget* parent)
 {
+    QList<DatasetModel::Column> columns;
+    for (const PaymentSummaries::Column& c : shown)
+        columns.push_back({c.field, c.caption, false, columns.isEmpty() ? kNameWidth : kMoneyWidth});
     auto* grid = new TFilterGrid(parent);
     auto* model = new DatasetModel(ds, grid);
     model->setColumns(columns);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     return grid;
+}
+
+// Widths in characters that show the payments list's values whole, bold rows included.
+int paymentColumnWidth(const QString& field)
+{
+    static const QHash<QString, int> widths = {
+        {QStringLiteral("Uzsak_id"), 9},         {QStringLiteral("data"), 12},      {QStringLiteral("suma"), 12},
+        {QStringLiteral("suman"), 12},           {QStringLiteral("serija"), 7},     {QStringLiteral("saskaita"), 10},
+        {QStringLiteral("sask_data"), 12},       {QStringLiteral("sumoketa_suma"), 12},
+        {QStringLiteral("Imokos_statusas"), 18}, {QStringLiteral("kvitas"), 10},    {QStringLiteral("turinys"), 34},
+        {QStringLiteral("Tarpininkas"), 26},     {QStringLiteral("Klientas"), 30},  {QStringLiteral("Darbuotojas"), 22},
+        {QStringLiteral("reklama"), 22},         {QStringLiteral("plotas"), 12},    {QStringLiteral("sumok_data"), 12},
+        {QStringLiteral("Mokejimo_budas"), 22},  {QStringLiteral("an"), 12},
+    };
+    return widths.value(field, 0);
 }
 
 } // namespace
@@ -305,7 +329,7 @@ QWidget* TfmImokos::buildSearchTab()
     m_model = new PaymentsModel(*m_list, [this] { return !m_detailKind[1]->isChecked(); }, m_grid);
     QList<DatasetModel::Column> cols;
     for (const PaymentListColumn& c : PaymentListColumns())
-        cols.push_back({c.field, c.caption});
+        cols.push_back({c.field, c.caption, false, paymentColumnWidth(c.field)});
     m_model->setColumns(cols);
     m_grid->setModel(m_model);
     m_grid->setDialogs(&m_dialogs);
@@ -354,16 +378,7 @@ QWidget* TfmImokos::buildClientDebtsTab()
     v->addLayout(row);
     connect(find, &QPushButton::clicked, this, [this] { searchClientDebts(); });
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().clientDebtsSheet); });
-    m_clientGrid = summaryGrid(m_summaries->clientDebts,
-                               {{QStringLiteral("klientas"), QStringLiteral(" Klientas"), false, 40},
-                                {QStringLiteral("visa_suma"), QStringLiteral(" Užsak. suma")},
-                                {QStringLiteral("visas_pvm"), QStringLiteral(" Užsak. PVM")},
-                                {QStringLiteral("sumoketa"), QStringLiteral(" Sumokėta")},
-                                {QStringLiteral("sumoketa_pvm"), QStringLiteral(" Sumok. PVM")},
-                                {QStringLiteral("skola"), QStringLiteral(" Skola")},
-                                {QStringLiteral("pvm"), QStringLiteral(" PVM")},
-                                {QStringLiteral("Viso"), QStringLiteral(" Skola iš viso")}},
-                               page);
+    m_clientGrid = summaryGrid(m_summaries->clientDebts, PaymentSummaries::clientDebtColumns(), page);
     m_clientGrid->setDialogs(&m_dialogs);
     connect(m_clientGrid, &QAbstractItemView::doubleClicked, this, [this] { drillDown(false); });
     v->addWidget(m_clientGrid, 1);
@@ -392,16 +407,7 @@ QWidget* TfmImokos::buildPartnerDebtsTab()
     v->addLayout(top);
     connect(find, &QPushButton::clicked, this, [this] { searchPartnerDebts(); });
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().partnerDebtsSheet); });
-    m_partnerGrid = summaryGrid(m_summaries->partnerDebts,
-                                {{QStringLiteral("Partneris"), QStringLiteral(" Partneris"), false, 40},
-                                 {QStringLiteral("suma"), QStringLiteral(" Suma")},
-                                 {QStringLiteral("suman"), QStringLiteral(" Nuolaida")},
-                                 {QStringLiteral("an"), QStringLiteral(" Agent. nuolaida")},
-                                 {QStringLiteral("skola"), QStringLiteral(" Skola")},
-                                 {QStringLiteral("pvm"), QStringLiteral(" PVM")},
-                                 {QStringLiteral("sumoketa"), QStringLiteral(" Sumokėta (su PVM)")},
-                                 {QStringLiteral("viso"), QStringLiteral(" Skola iš viso")}},
-                                page);
+    m_partnerGrid = summaryGrid(m_summaries->partnerDebts, PaymentSummaries::partnerDebtColumns(), page);
     m_partnerGrid->setDialogs(&m_dialogs);
     connect(m_partnerGrid, &QAbstractItemView::doubleClicked, this, [this] { drillDown(true); });
     v->addWidget(m_partnerGrid, 1);
@@ -436,16 +442,7 @@ QWidget* TfmImokos::buildTurnoverTab()
     v->addLayout(row);
     connect(find, &QPushButton::clicked, this, [this] { searchTurnover(); });
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().turnoverSheet); });
-    m_turnoverGrid = summaryGrid(m_summaries->turnover,
-                                 {{QStringLiteral("klientas"), QStringLiteral("Klientas"), false, 40},
-                                  {QStringLiteral("Partneris"), QStringLiteral("Partneris")},
-                                  {QStringLiteral("Suteikta_paslaugu"), QStringLiteral("Suteikta paslaugų")},
-                                  {QStringLiteral("Suteiktos_nuolaidos"), QStringLiteral("Nuolaida")},
-                                  {QStringLiteral("Agenturine_nuolaida"), QStringLiteral("Agent. nuolaida")},
-                                  {QStringLiteral("Pries_PVM"), QStringLiteral("Prieš PVM")},
-                                  {QStringLiteral("PVM"), QStringLiteral("PVM")},
-                                  {QStringLiteral("Total"), QStringLiteral("Iš viso, EUR")}},
-                                 page);
+    m_turnoverGrid = summaryGrid(m_summaries->turnover, PaymentSummaries::turnoverColumns(), page);
     m_turnoverGrid->setDialogs(&m_dialogs);
     m_turnoverGrid->setColumnHidden(1, true);
     v->addWidget(m_turnoverGrid, 1);
