@@ -12,6 +12,7 @@
 #include "payments/PaymentStates.h"
 #include "payments/PaymentSummaries.h"
 #include "reference/windows/TfmSelectKlientas.h"
+#include "ui/windows/ColumnWidths.h"
 #include "ui/windows/TFilterGrid.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -92,8 +93,8 @@ QToolButton* clearButton(QWidget* parent)
 }
 
 // Wide enough for an amount in the millions in the bold of the current row.
-constexpr int kMoneyWidth = 13;
-constexpr int kNameWidth = 40;
+constexpr int kMoneyWidth = 11;
+constexpr int kNameWidth = 34;
 
 // A summary's grid: the name column first, the amounts after it.
 TFilterGrid* summaryGrid(Dataset& ds, const QList<PaymentSummaries::Column>& shown, QWidget* parent)
@@ -105,22 +106,24 @@ TFilterGrid* summaryGrid(Dataset& ds, const QList<PaymentSummaries::Column>& sho
     auto* model = new DatasetModel(ds, grid);
     model->setColumns(columns);
     grid->setModel(model);
+    applyColumnWidths(*grid, columns);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     return grid;
 }
 
-// Widths in characters that show the payments list's values whole, bold rows included.
+// Widths in digits that show the payments list's values whole, bold rows included.
 int paymentColumnWidth(const QString& field)
 {
     static const QHash<QString, int> widths = {
-        {QStringLiteral("Uzsak_id"), 9},         {QStringLiteral("data"), 12},      {QStringLiteral("suma"), 12},
-        {QStringLiteral("suman"), 12},           {QStringLiteral("serija"), 7},     {QStringLiteral("saskaita"), 10},
-        {QStringLiteral("sask_data"), 12},       {QStringLiteral("sumoketa_suma"), 12},
-        {QStringLiteral("Imokos_statusas"), 18}, {QStringLiteral("kvitas"), 10},    {QStringLiteral("turinys"), 34},
-        {QStringLiteral("Tarpininkas"), 26},     {QStringLiteral("Klientas"), 30},  {QStringLiteral("Darbuotojas"), 22},
-        {QStringLiteral("reklama"), 22},         {QStringLiteral("plotas"), 12},    {QStringLiteral("sumok_data"), 12},
-        {QStringLiteral("Mokejimo_budas"), 22},  {QStringLiteral("an"), 12},
+        {QStringLiteral("Uzsak_id"), 7},         {QStringLiteral("data"), 10},      {QStringLiteral("suma"), 10},
+        {QStringLiteral("suman"), 10},           {QStringLiteral("serija"), 4},     {QStringLiteral("saskaita"), 8},
+        {QStringLiteral("sask_data"), 10},       {QStringLiteral("sumoketa_suma"), 10},
+        {QStringLiteral("Imokos_statusas"), 15}, {QStringLiteral("kvitas"), 8},     {QStringLiteral("turinys"), 32},
+        {QStringLiteral("Tarpininkas"), 22},     {QStringLiteral("Klientas"), 26},  {QStringLiteral("Darbuotojas"), 20},
+        {QStringLiteral("reklama"), 20},         {QStringLiteral("plotas"), 10},    {QStringLiteral("sumok_data"), 10},
+        {QStringLiteral("Mokejimo_budas"), 20},  {QStringLiteral("an"), 10},
     };
+
     return widths.value(field, 0);
 }
 
@@ -332,6 +335,7 @@ QWidget* TfmImokos::buildSearchTab()
         cols.push_back({c.field, c.caption, false, paymentColumnWidth(c.field)});
     m_model->setColumns(cols);
     m_grid->setModel(m_model);
+    applyColumnWidths(*m_grid, cols);
     m_grid->setDialogs(&m_dialogs);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
