@@ -565,7 +565,13 @@ void TfmImokos::issueInvoice()
     r.invoiceDate = m_invoiceDate->date();
     r.method = m_method->currentIndex();
     r.receipt = m_receipt->text();
-    InvoiceChosenPayments(m_dm.db(), m_dialogs, *m_list, chosenRows(), r, modalInvoicePreview(this));
+    if (InvoiceChosenPayments(m_dm.db(), m_dialogs, *m_list, chosenRows(), r, modalInvoicePreview(this)) != IssueOutcome::Issued)
+        return;
+    // the invoiced rows show their number: the last search again, not the boxes as edited since
+    BusyCursor busy;
+    RunPaymentSearch(*m_list, m_lastSearch, m_dialogs);
+    refreshGrid(m_grid);
+    m_records->setText(m_list->isOpen() ? QStringLiteral("Įrašų: %1").arg(m_list->recordCount()) : QString());
 }
 
 void TfmImokos::recomputeDiscounts()
