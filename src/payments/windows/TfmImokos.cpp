@@ -302,7 +302,7 @@ QWidget* TfmImokos::buildSearchTab()
     connect(find, &QPushButton::clicked, this, [this] { search(); });
     connect(inv, &QPushButton::clicked, this, [this] { issueInvoice(); });
     connect(recompute, &QPushButton::clicked, this, [this] { recomputeDiscounts(); });
-    sheet->setEnabled(bool(paymentsWindowHooks().paymentsSheet));
+    addSheetButton(sheet, *m_list, bool(paymentsWindowHooks().paymentsSheet));
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().paymentsSheet); });
 
     auto* invPanel = new QGroupBox(page);
@@ -374,7 +374,7 @@ QWidget* TfmImokos::buildClientDebtsTab()
     m_clientOnlyDebts = new QCheckBox(QStringLiteral("Tik skolos"), page);
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), page);
     auto* sheet = new QPushButton(QStringLiteral("Excel"), page);
-    sheet->setEnabled(bool(paymentsWindowHooks().clientDebtsSheet));
+    addSheetButton(sheet, m_summaries->clientDebts, bool(paymentsWindowHooks().clientDebtsSheet));
     for (QWidget* w : {static_cast<QWidget*>(m_sortByClient), static_cast<QWidget*>(m_clientOnlyDebts), static_cast<QWidget*>(find),
                        static_cast<QWidget*>(sheet)})
         row->addWidget(w);
@@ -404,7 +404,7 @@ QWidget* TfmImokos::buildPartnerDebtsTab()
     m_partnerOnlyDebts = new QCheckBox(QStringLiteral("Tik skolos"), page);
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), page);
     auto* sheet = new QPushButton(QStringLiteral("Excel"), page);
-    sheet->setEnabled(bool(paymentsWindowHooks().partnerDebtsSheet));
+    addSheetButton(sheet, m_summaries->partnerDebts, bool(paymentsWindowHooks().partnerDebtsSheet));
     top->addWidget(m_partnerOnlyDebts);
     top->addWidget(find);
     top->addWidget(sheet);
@@ -439,7 +439,7 @@ QWidget* TfmImokos::buildTurnoverTab()
                    1);
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), page);
     auto* sheet = new QPushButton(QStringLiteral("Excel"), page);
-    sheet->setEnabled(bool(paymentsWindowHooks().turnoverSheet));
+    addSheetButton(sheet, m_summaries->turnover, bool(paymentsWindowHooks().turnoverSheet));
     row->addWidget(m_withoutPartners);
     row->addWidget(find);
     row->addWidget(sheet);
@@ -519,6 +519,19 @@ void TfmImokos::refreshGrid(TFilterGrid* grid)
 {
     if (auto* m = grid->datasetModel())
         m->reset();
+    enableSheetButtons();
+}
+
+void TfmImokos::addSheetButton(QPushButton* button, const Dataset& list, bool hooked)
+{
+    m_sheets.push_back({button, &list, hooked});
+    button->setEnabled(false);
+}
+
+void TfmImokos::enableSheetButtons()
+{
+    for (const SheetButton& s : m_sheets)
+        s.button->setEnabled(s.hooked && s.list->isOpen());
 }
 
 void TfmImokos::search()
