@@ -47,7 +47,58 @@ void moneyFormats(Dataset& ds, std::initializer_list<const char*> columns)
         ds.setDisplayFormat(QLatin1String(c), QStringLiteral("#,##0.00"));
 }
 
+void captions(Dataset& ds, const QList<PaymentSummaries::Column>& columns)
+{
+    for (const PaymentSummaries::Column& c : columns)
+        ds.setCaption(c.field, c.caption);
+}
+
 } // namespace
+
+const QList<PaymentSummaries::Column>& PaymentSummaries::clientDebtColumns()
+{
+    static const QList<Column> columns = {
+        {QStringLiteral("klientas"), QStringLiteral(" Klientas")},
+        {QStringLiteral("visa_suma"), QStringLiteral(" Užsak. suma")},
+        {QStringLiteral("visas_pvm"), QStringLiteral(" Užsak. PVM")},
+        {QStringLiteral("sumoketa"), QStringLiteral(" Sumokėta")},
+        {QStringLiteral("sumoketa_pvm"), QStringLiteral(" Sumok. PVM")},
+        {QStringLiteral("skola"), QStringLiteral(" Skola")},
+        {QStringLiteral("pvm"), QStringLiteral(" PVM")},
+        {QStringLiteral("Viso"), QStringLiteral(" Skola iš viso")},
+    };
+    return columns;
+}
+
+const QList<PaymentSummaries::Column>& PaymentSummaries::partnerDebtColumns()
+{
+    static const QList<Column> columns = {
+        {QStringLiteral("Partneris"), QStringLiteral(" Partneris")},
+        {QStringLiteral("suma"), QStringLiteral(" Suma")},
+        {QStringLiteral("suman"), QStringLiteral(" Nuolaida")},
+        {QStringLiteral("an"), QStringLiteral(" Agent. nuolaida")},
+        {QStringLiteral("skola"), QStringLiteral(" Skola")},
+        {QStringLiteral("pvm"), QStringLiteral(" PVM")},
+        {QStringLiteral("sumoketa"), QStringLiteral(" Sumokėta (su PVM)")},
+        {QStringLiteral("viso"), QStringLiteral(" Skola iš viso")},
+    };
+    return columns;
+}
+
+const QList<PaymentSummaries::Column>& PaymentSummaries::turnoverColumns()
+{
+    static const QList<Column> columns = {
+        {QStringLiteral("klientas"), QStringLiteral("Klientas")},
+        {QStringLiteral("Partneris"), QStringLiteral("Partneris")},
+        {QStringLiteral("Suteikta_paslaugu"), QStringLiteral("Suteikta paslaugų")},
+        {QStringLiteral("Suteiktos_nuolaidos"), QStringLiteral("Nuolaida")},
+        {QStringLiteral("Agenturine_nuolaida"), QStringLiteral("Agent. nuolaida")},
+        {QStringLiteral("Pries_PVM"), QStringLiteral("Prieš PVM")},
+        {QStringLiteral("PVM"), QStringLiteral("PVM")},
+        {QStringLiteral("Total"), QStringLiteral("Iš viso, EUR")},
+    };
+    return columns;
+}
 
 PaymentSummaries::PaymentSummaries(Database& db)
     : clientDebts(&db, QStringLiteral("ClientDebts")), partnerDebts(&db, QStringLiteral("PartnerDebts")),
@@ -56,6 +107,8 @@ PaymentSummaries::PaymentSummaries(Database& db)
     clientDebts.addCalculatedColumn(QStringLiteral("Viso"), FieldType::Float);
     clientDebts.onCalcFields = [](Dataset& ds) { ds.setValue(QStringLiteral("Viso"), sumOrZero(ds, {"skola", "pvm"})); };
     moneyFormats(clientDebts, {"visa_suma", "visas_pvm", "sumoketa", "sumoketa_pvm", "skola", "pvm", "Viso"});
+    // the captions title the sheets too
+    captions(clientDebts, clientDebtColumns());
 
     partnerDebts.addCalculatedColumn(QStringLiteral("Partneris"), FieldType::Text);
     partnerDebts.addCalculatedColumn(QStringLiteral("viso"), FieldType::Float);
@@ -74,12 +127,14 @@ PaymentSummaries::PaymentSummaries(Database& db)
         ds.setValue(QStringLiteral("viso"), sumOrZero(ds, {"skola", "pvm"}, "sumoketa"));
     };
     moneyFormats(partnerDebts, {"suma", "suman", "an", "skola", "pvm", "sumoketa", "viso"});
+    captions(partnerDebts, partnerDebtColumns());
 
     turnover.addCalculatedColumn(QStringLiteral("Partneris"), FieldType::Text);
     turnover.onCalcFields = [this](Dataset& ds) {
         ds.setValue(QStringLiteral("Partneris"), m_turnoverPartner.isEmpty() ? QVariant() : QVariant(m_turnoverPartner));
     };
     moneyFormats(turnover, {"Suteikta_paslaugu", "Suteiktos_nuolaidos", "Agenturine_nuolaida", "Pries_PVM", "PVM", "Total"});
+    captions(turnover, turnoverColumns());
 }
 
 void PaymentSummaries::searchClientDebts(const ClientDebtCriteria& c)

@@ -42,6 +42,15 @@ struct TurnoverCriteria {
 //     text when a partner is chosen, else empty).
 class PaymentSummaries {
 public:
+    // A summary's shown column: its field and the caption the grid and the sheet carry.
+    struct Column {
+        QString field;
+        QString caption;
+    };
+    static const QList<Column>& clientDebtColumns();
+    static const QList<Column>& partnerDebtColumns();
+    static const QList<Column>& turnoverColumns();
+
     explicit PaymentSummaries(Database& db);
 
     void searchClientDebts(const ClientDebtCriteria& c);

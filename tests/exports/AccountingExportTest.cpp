@@ -264,3 +264,34 @@ TEST_F(PaymentsExportDb, PaymentsWindowStekuiButtonWritesTheFile)
     EXPECT_EQ(bytes(path(QStringLiteral("stekas.txt"))), want);
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Problema su sąskaita: 00006"), QStringLiteral("Duomenys paruošti...")}));
 }
+
+// Each "Excel" of the payments window waits for its own list's first search.
+TEST_F(PaymentsExportDb, PaymentsWindowExcelButtonsWaitForTheirSearch)
+{
+    installPaymentsWindowExports();
+    TDM dm;
+    dm.setDatabase(m_scratch->openAnother());
+    {
+        TfmImokos w(dm, dialogs);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QList<QPushButton*> sheets;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Excel"))
+                sheets << b;
+        ASSERT_EQ(sheets.size(), 4);
+        auto enabled = [&] {
+            int n = 0;
+            for (QPushButton* b : sheets)
+                n += b->isEnabled() ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(enabled(), 0);
+        const std::function<void()> searches[] = {[&] { w.search(); }, [&] { w.searchClientDebts(); },
+                                                  [&] { w.searchPartnerDebts(); }, [&] { w.searchTurnover(); }};
+        for (int i = 0; i < 4; ++i) {
+            searches[i]();
+            EXPECT_EQ(enabled(), i + 1);
+        }
+    }
+    paymentsWindowHooks() = {};
+}

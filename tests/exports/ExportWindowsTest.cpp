@@ -76,6 +76,7 @@ TEST_F(ExportWindowsDb, InvoiceHistoryWindow)
     EXPECT_EQ(w->fromEdit()->date(), QDate::currentDate().addDays(-30));
     EXPECT_FALSE(w->deleteButton()->isEnabled());
     EXPECT_FALSE(w->exportButton()->isEnabled());
+    EXPECT_FALSE(w->sheetButton()->isEnabled());
     w->show();
     QApplication::setActiveWindow(w);
 
@@ -87,6 +88,7 @@ TEST_F(ExportWindowsDb, InvoiceHistoryWindow)
     EXPECT_EQ(w->grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Užs. Nr."));
     EXPECT_TRUE(w->deleteButton()->isEnabled());
     EXPECT_TRUE(w->exportButton()->isEnabled());
+    EXPECT_TRUE(w->sheetButton()->isEnabled());
     EXPECT_EQ(w->contentBox()->toPlainText(), QStringLiteral("Skelbimai kovo 1 d."));
 
     // the grid's row drives the content box

@@ -2,6 +2,7 @@
 #include "common/XlsxReader.h"
 #include "data/Dataset.h"
 #include "exports/SpreadsheetExports.h"
+#include "payments/PaymentSummaries.h"
 #include <QFileInfo>
 
 using namespace qav;
@@ -179,6 +180,34 @@ TEST_F(SpreadsheetDb, SummaryThroughTheDatasetWriter)
     // turnover: Partneris only while its grid column shows
     EXPECT_EQ(SpreadsheetExports::turnoverLeaveOut(false), (QStringList{"klientasid", "Partneris"}));
     EXPECT_EQ(SpreadsheetExports::turnoverLeaveOut(true), QStringList{"klientasid"});
+}
+
+TEST_F(SpreadsheetDb, SummarySheetsAreTitledLikeTheirGrids)
+{
+    PaymentSummaries summaries(db());
+    const QDate from(2025, 3, 1), to(2025, 3, 31);
+    summaries.searchClientDebts({from, to});
+    summaries.searchPartnerDebts({from, to});
+    summaries.searchTurnover({from, to});
+    const struct {
+        const Dataset& list;
+        QString sheet;
+        QStringList leaveOut;
+        QStringList titles;
+    } cases[] = {
+        {summaries.clientDebts, SpreadsheetExports::clientDebtsSheet(), SpreadsheetExports::clientDebtsLeaveOut(),
+         {"Klientas", "Užsak. suma", "Sumokėta", "Skola", "PVM", "Sumok. PVM", "Užsak. PVM", "Skola iš viso"}},
+        {summaries.partnerDebts, SpreadsheetExports::partnerDebtsSheet(), SpreadsheetExports::partnerDebtsLeaveOut(),
+         {"Sumokėta (su PVM)", "Suma", "Nuolaida", "Agent. nuolaida", "Skola", "PVM", "Partneris", "Skola iš viso"}},
+        {summaries.turnover, SpreadsheetExports::turnoverSheet(), SpreadsheetExports::turnoverLeaveOut(false),
+         {"Klientas", "Suteikta paslaugų", "Nuolaida", "Agent. nuolaida", "Prieš PVM", "PVM", "Iš viso, EUR"}},
+    };
+    for (const auto& c : cases) {
+        const QString file = SpreadsheetExports::writeSummarySheet(c.list, c.sheet, c.leaveOut);
+        const XlsxBook b = XlsxBook::read(file);
+        QFile::remove(file);
+        EXPECT_EQ(b.row(1, int(c.titles.size()) + 1), c.titles + QStringList{QString()}) << c.sheet.toStdString();
+    }
 }
 
 TEST_F(SpreadsheetDb, NoSpreadsheetProgramLeavesTheFile)

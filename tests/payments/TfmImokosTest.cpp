@@ -196,3 +196,37 @@ TEST_F(TfmImokosDb, SearchesAndSummariesOnScreen)
     shot(*w, QStringLiteral("imokos_4_apyvarta.png"));
     EXPECT_TRUE(dialogs.messages.empty());
 }
+
+// After an invoice is issued the list shows the invoiced rows with their number.
+TEST_F(TfmImokosDb, IssuedInvoiceShowsOnTheList)
+{
+    auto w = window();
+    setYear(*w);
+    w->invoiceKindButton(2)->setChecked(true);
+    w->search();
+    TFilterGrid* grid = w->paymentsGrid();
+    auto* model = static_cast<DatasetModel*>(grid->model());
+    ASSERT_GT(model->rowCount(), 0);
+    const qint64 id = model->dataset().idAt(0);
+    ASSERT_TRUE(model->index(0, 5).data().toString().isEmpty());
+    grid->selectRow(0);
+    dialogs.answerConfirm(true);
+    // the preview is modal: closed as soon as it shows
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
+    closer.start(20);
+    w->issueInvoice();
+    closer.stop();
+    const QString issued = db().scalar(QStringLiteral("select saskaita from imokos where id=:i"), {{QStringLiteral("i"), id}}).toString();
+    ASSERT_FALSE(issued.isEmpty());
+    int shown = 0;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->dataset().idAt(r) == id) {
+            EXPECT_EQ(model->index(r, 5).data().toString(), issued);
+            ++shown;
+        }
+    EXPECT_EQ(shown, 1);
+}

@@ -78,6 +78,7 @@ TfmSFLogas::TfmSFLogas(TDM& dm, Dialogs& dialogs, QWidget* parent)
     top->addStretch(1);
     m_delete->setEnabled(false);
     m_export->setEnabled(false);
+    m_sheet->setEnabled(false); // nothing to export before the first list
 
     Dataset& list = m_history.list();
     m_grid = new QTableView(this);
@@ -176,6 +177,7 @@ void TfmSFLogas::afterList()
     const bool rows = m_history.hasRows();
     m_delete->setEnabled(rows);
     m_export->setEnabled(rows);
+    m_sheet->setEnabled(m_history.list().isOpen());
 }
 
 void TfmSFLogas::showList()

@@ -12,6 +12,7 @@
 #include "payments/PaymentStates.h"
 #include "payments/PaymentSummaries.h"
 #include "reference/windows/TfmSelectKlientas.h"
+#include "ui/windows/ColumnWidths.h"
 #include "ui/windows/TFilterGrid.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,6 +24,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,14 +92,39 @@ QToolButton* clearButton(QWidget* parent)
     return b;
 }
 
-TFilterGrid* summaryGrid(Dataset& ds, const QList<DatasetModel::Column>& columns, QWidget* parent)
+// Wide enough for an amount in the millions in the bold of the current row.
+constexpr int kMoneyWidth = 11;
+constexpr int kNameWidth = 34;
+
+// A summary's grid: the name column first, the amounts after it.
+TFilterGrid* summaryGrid(Dataset& ds, const QList<PaymentSummaries::Column>& shown, QWidget* parent)
 {
+    QList<DatasetModel::Column> columns;
+    for (const PaymentSummaries::Column& c : shown)
+        columns.push_back({c.field, c.caption, false, columns.isEmpty() ? kNameWidth : kMoneyWidth});
     auto* grid = new TFilterGrid(parent);
     auto* model = new DatasetModel(ds, grid);
     model->setColumns(columns);
     grid->setModel(model);
+    applyColumnWidths(*grid, columns);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     return grid;
+}
+
+// Widths in digits that show the payments list's values whole, bold rows included.
+int paymentColumnWidth(const QString& field)
+{
+    static const QHash<QString, int> widths = {
+        {QStringLiteral("Uzsak_id"), 7},         {QStringLiteral("data"), 10},      {QStringLiteral("suma"), 10},
+        {QStringLiteral("suman"), 10},           {QStringLiteral("serija"), 4},     {QStringLiteral("saskaita"), 8},
+        {QStringLiteral("sask_data"), 10},       {QStringLiteral("sumoketa_suma"), 10},
+        {QStringLiteral("Imokos_statusas"), 15}, {QStringLiteral("kvitas"), 8},     {QStringLiteral("turinys"), 32},
+        {QStringLiteral("Tarpininkas"), 22},     {QStringLiteral("Klientas"), 26},  {QStringLiteral("Darbuotojas"), 20},
+        {QStringLiteral("reklama"), 20},         {QStringLiteral("plotas"), 10},    {QStringLiteral("sumok_data"), 10},
+        {QStringLiteral("Mokejimo_budas"), 20},  {QStringLiteral("an"), 10},
+    };
+
+    return widths.value(field, 0);
 }
 
 } // namespace
@@ -275,7 +302,7 @@ QWidget* TfmImokos::buildSearchTab()
     connect(find, &QPushButton::clicked, this, [this] { search(); });
     connect(inv, &QPushButton::clicked, this, [this] { issueInvoice(); });
     connect(recompute, &QPushButton::clicked, this, [this] { recomputeDiscounts(); });
-    sheet->setEnabled(bool(paymentsWindowHooks().paymentsSheet));
+    addSheetButton(sheet, *m_list, bool(paymentsWindowHooks().paymentsSheet));
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().paymentsSheet); });
 
     auto* invPanel = new QGroupBox(page);
@@ -305,9 +332,10 @@ QWidget* TfmImokos::buildSearchTab()
     m_model = new PaymentsModel(*m_list, [this] { return !m_detailKind[1]->isChecked(); }, m_grid);
     QList<DatasetModel::Column> cols;
     for (const PaymentListColumn& c : PaymentListColumns())
-        cols.push_back({c.field, c.caption});
+        cols.push_back({c.field, c.caption, false, paymentColumnWidth(c.field)});
     m_model->setColumns(cols);
     m_grid->setModel(m_model);
+    applyColumnWidths(*m_grid, cols);
     m_grid->setDialogs(&m_dialogs);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -346,7 +374,7 @@ QWidget* TfmImokos::buildClientDebtsTab()
     m_clientOnlyDebts = new QCheckBox(QStringLiteral("Tik skolos"), page);
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), page);
     auto* sheet = new QPushButton(QStringLiteral("Excel"), page);
-    sheet->setEnabled(bool(paymentsWindowHooks().clientDebtsSheet));
+    addSheetButton(sheet, m_summaries->clientDebts, bool(paymentsWindowHooks().clientDebtsSheet));
     for (QWidget* w : {static_cast<QWidget*>(m_sortByClient), static_cast<QWidget*>(m_clientOnlyDebts), static_cast<QWidget*>(find),
                        static_cast<QWidget*>(sheet)})
         row->addWidget(w);
@@ -354,16 +382,7 @@ QWidget* TfmImokos::buildClientDebtsTab()
     v->addLayout(row);
     connect(find, &QPushButton::clicked, this, [this] { searchClientDebts(); });
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().clientDebtsSheet); });
-    m_clientGrid = summaryGrid(m_summaries->clientDebts,
-                               {{QStringLiteral("klientas"), QStringLiteral(" Klientas"), false, 40},
-                                {QStringLiteral("visa_suma"), QStringLiteral(" Užsak. suma")},
-                                {QStringLiteral("visas_pvm"), QStringLiteral(" Užsak. PVM")},
-                                {QStringLiteral("sumoketa"), QStringLiteral(" Sumokėta")},
-                                {QStringLiteral("sumoketa_pvm"), QStringLiteral(" Sumok. PVM")},
-                                {QStringLiteral("skola"), QStringLiteral(" Skola")},
-                                {QStringLiteral("pvm"), QStringLiteral(" PVM")},
-                                {QStringLiteral("Viso"), QStringLiteral(" Skola iš viso")}},
-                               page);
+    m_clientGrid = summaryGrid(m_summaries->clientDebts, PaymentSummaries::clientDebtColumns(), page);
     m_clientGrid->setDialogs(&m_dialogs);
     connect(m_clientGrid, &QAbstractItemView::doubleClicked, this, [this] { drillDown(false); });
     v->addWidget(m_clientGrid, 1);
@@ -385,23 +404,14 @@ QWidget* TfmImokos::buildPartnerDebtsTab()
     m_partnerOnlyDebts = new QCheckBox(QStringLiteral("Tik skolos"), page);
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), page);
     auto* sheet = new QPushButton(QStringLiteral("Excel"), page);
-    sheet->setEnabled(bool(paymentsWindowHooks().partnerDebtsSheet));
+    addSheetButton(sheet, m_summaries->partnerDebts, bool(paymentsWindowHooks().partnerDebtsSheet));
     top->addWidget(m_partnerOnlyDebts);
     top->addWidget(find);
     top->addWidget(sheet);
     v->addLayout(top);
     connect(find, &QPushButton::clicked, this, [this] { searchPartnerDebts(); });
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().partnerDebtsSheet); });
-    m_partnerGrid = summaryGrid(m_summaries->partnerDebts,
-                                {{QStringLiteral("Partneris"), QStringLiteral(" Partneris"), false, 40},
-                                 {QStringLiteral("suma"), QStringLiteral(" Suma")},
-                                 {QStringLiteral("suman"), QStringLiteral(" Nuolaida")},
-                                 {QStringLiteral("an"), QStringLiteral(" Agent. nuolaida")},
-                                 {QStringLiteral("skola"), QStringLiteral(" Skola")},
-                                 {QStringLiteral("pvm"), QStringLiteral(" PVM")},
-                                 {QStringLiteral("sumoketa"), QStringLiteral(" Sumokėta (su PVM)")},
-                                 {QStringLiteral("viso"), QStringLiteral(" Skola iš viso")}},
-                                page);
+    m_partnerGrid = summaryGrid(m_summaries->partnerDebts, PaymentSummaries::partnerDebtColumns(), page);
     m_partnerGrid->setDialogs(&m_dialogs);
     connect(m_partnerGrid, &QAbstractItemView::doubleClicked, this, [this] { drillDown(true); });
     v->addWidget(m_partnerGrid, 1);
@@ -429,23 +439,14 @@ QWidget* TfmImokos::buildTurnoverTab()
                    1);
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), page);
     auto* sheet = new QPushButton(QStringLiteral("Excel"), page);
-    sheet->setEnabled(bool(paymentsWindowHooks().turnoverSheet));
+    addSheetButton(sheet, m_summaries->turnover, bool(paymentsWindowHooks().turnoverSheet));
     row->addWidget(m_withoutPartners);
     row->addWidget(find);
     row->addWidget(sheet);
     v->addLayout(row);
     connect(find, &QPushButton::clicked, this, [this] { searchTurnover(); });
     connect(sheet, &QPushButton::clicked, this, [this] { runHook(paymentsWindowHooks().turnoverSheet); });
-    m_turnoverGrid = summaryGrid(m_summaries->turnover,
-                                 {{QStringLiteral("klientas"), QStringLiteral("Klientas"), false, 40},
-                                  {QStringLiteral("Partneris"), QStringLiteral("Partneris")},
-                                  {QStringLiteral("Suteikta_paslaugu"), QStringLiteral("Suteikta paslaugų")},
-                                  {QStringLiteral("Suteiktos_nuolaidos"), QStringLiteral("Nuolaida")},
-                                  {QStringLiteral("Agenturine_nuolaida"), QStringLiteral("Agent. nuolaida")},
-                                  {QStringLiteral("Pries_PVM"), QStringLiteral("Prieš PVM")},
-                                  {QStringLiteral("PVM"), QStringLiteral("PVM")},
-                                  {QStringLiteral("Total"), QStringLiteral("Iš viso, EUR")}},
-                                 page);
+    m_turnoverGrid = summaryGrid(m_summaries->turnover, PaymentSummaries::turnoverColumns(), page);
     m_turnoverGrid->setDialogs(&m_dialogs);
     m_turnoverGrid->setColumnHidden(1, true);
     v->addWidget(m_turnoverGrid, 1);
@@ -518,6 +519,19 @@ void TfmImokos::refreshGrid(TFilterGrid* grid)
 {
     if (auto* m = grid->datasetModel())
         m->reset();
+    enableSheetButtons();
+}
+
+void TfmImokos::addSheetButton(QPushButton* button, const Dataset& list, bool hooked)
+{
+    m_sheets.push_back({button, &list, hooked});
+    button->setEnabled(false);
+}
+
+void TfmImokos::enableSheetButtons()
+{
+    for (const SheetButton& s : m_sheets)
+        s.button->setEnabled(s.hooked && s.list->isOpen());
 }
 
 void TfmImokos::search()
@@ -564,7 +578,13 @@ void TfmImokos::issueInvoice()
     r.invoiceDate = m_invoiceDate->date();
     r.method = m_method->currentIndex();
     r.receipt = m_receipt->text();
-    InvoiceChosenPayments(m_dm.db(), m_dialogs, *m_list, chosenRows(), r, modalInvoicePreview(this));
+    if (InvoiceChosenPayments(m_dm.db(), m_dialogs, *m_list, chosenRows(), r, modalInvoicePreview(this)) != IssueOutcome::Issued)
+        return;
+    // the invoiced rows show their number: the last search again, not the boxes as edited since
+    BusyCursor busy;
+    RunPaymentSearch(*m_list, m_lastSearch, m_dialogs);
+    refreshGrid(m_grid);
+    m_records->setText(m_list->isOpen() ? QStringLiteral("Įrašų: %1").arg(m_list->recordCount()) : QString());
 }
 
 void TfmImokos::recomputeDiscounts()

@@ -1,5 +1,6 @@
 #pragma once
 #include "payments/PaymentsWindowState.h"
+#include <QList>
 #include <QWidget>
 #include <memory>
 
@@ -105,6 +106,9 @@ private:
     void refreshGrid(TFilterGrid* grid);
     void runHook(const std::function<void(const PaymentsWindowView&)>& hook);
     void drillDown(bool partner);
+    // A spreadsheet button, usable once its list has been searched.
+    void addSheetButton(QPushButton* button, const Dataset& list, bool hooked);
+    void enableSheetButtons();
 
     TDM& m_dm;
     Dialogs& m_dialogs;
@@ -129,6 +133,12 @@ private:
     QCheckBox* m_repeat = nullptr;
     QCheckBox* m_collapse = nullptr;
     QLabel* m_records = nullptr;
+    struct SheetButton {
+        QPushButton* button;
+        const Dataset* list;
+        bool hooked;
+    };
+    QList<SheetButton> m_sheets;
     QDateEdit* m_invoiceDate = nullptr;
     QComboBox* m_method = nullptr;
     QLineEdit* m_receipt = nullptr;
