@@ -274,6 +274,17 @@ TEST_F(MainWindow, SingleInstanceAndSideBySideChildWindows)
     EXPECT_TRUE(form.toolAction(MenuEntry::Orders)->isEnabled());
     form.action(MenuEntry::Orders)->trigger();
     EXPECT_EQ(form.mdiArea()->subWindowList().size(), 3);
+
+    // closed by its own button ("Uždaryti"): the frame goes too, the entry comes back
+    QMdiSubWindow* orders = form.mdiArea()->subWindowList().last();
+    ASSERT_EQ(orders->widget()->windowTitle(), QStringLiteral("Užsakymai"));
+    orders->widget()->close();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(form.mdiArea()->subWindowList().size(), 2);
+    EXPECT_TRUE(form.action(MenuEntry::Orders)->isEnabled());
 }
 
 // ---- login dialog ----

@@ -220,6 +220,9 @@ QMdiSubWindow* TMainForm::addChild(QWidget* window, std::optional<MenuEntry> sin
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A window closed by its own button ("Uždaryti") takes its frame with it; queued, so
+    // nothing runs when the frame itself is being destroyed.
+    connect(window, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
     if (singleInstance) {
         const MenuEntry e = *singleInstance;
         m_openSingles.insert(e);
