@@ -169,6 +169,7 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     b.check(vip, QStringLiteral("vip"));
     auto* partner = new QCheckBox(QStringLiteral("Tarpininkas"), general);
     b.check(partner, QStringLiteral("tarpininkas"));
+    connect(partner, &QCheckBox::toggled, this, [this] { updatePartnerTab(); });
     g->addWidget(vip, 6, 2);
     g->addWidget(partner, 6, 3);
     auto* addresses = new QTabWidget(general);
@@ -378,7 +379,16 @@ void TfmKliento_Korta::setPartnerCaption(bool partner)
 void TfmKliento_Korta::reload()
 {
     m_binder->load();
-    m_partnerPage->setEnabled(m_rules.partnerPageEnabled());
+    updatePartnerTab();
+}
+
+// The partner contracts tab looks disabled for a client who is not a partner, so a
+// click on it is not silently sent back to the first page.
+void TfmKliento_Korta::updatePartnerTab()
+{
+    if (!m_partnerPage)
+        return;
+    m_pages->setTabEnabled(m_pages->indexOf(m_partnerPage), m_rules.partnerPageEnabled());
 }
 
 void TfmKliento_Korta::showEvent(QShowEvent* e)
@@ -402,7 +412,7 @@ void TfmKliento_Korta::onPageChanged(int page)
         return;
     int allowed = ClientRules::GeneralPage;
     guarded(m_dialogs, [&] {
-        m_partnerPage->setEnabled(m_rules.partnerPageEnabled());
+        updatePartnerTab();
         allowed = m_rules.allowedPage(page, CurrentUser().accessLevel, CurrentUser().userId);
     });
     if (allowed != page) {
