@@ -85,7 +85,7 @@ TfmKlientai::TfmKlientai(ClientRules& rules, QWidget* parent) : QDialog(parent),
                          {QStringLiteral("tipas_str"), QStringLiteral("Tipas"), false, 9},
                          {QStringLiteral("pavadinimas"), QStringLiteral("Pavadinimas"), false, 40},
                          {QStringLiteral("kodas"), QStringLiteral("Kodas"), false, 12},
-                         {QStringLiteral("telefonas"), QStringLiteral("Telefonas"), false, 14},
+                         {QStringLiteral("telefonas"), QStringLiteral("Telefonas"), false, 17},
                          {QStringLiteral("miestas"), QStringLiteral("Miestas"), false, 14}});
     m_grid->setModel(m_model);
     m_grid->setDialogs(&dialogs);
