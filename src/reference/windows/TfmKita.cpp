@@ -57,6 +57,8 @@ TfmKita::TfmKita(DictionaryRules& rules, QWidget* parent) : QDialog(parent), m_r
     print->setAutoDefault(false);
     close->setAutoDefault(false);
     connect(print, &QPushButton::clicked, this, &TfmKita::print);
+    // only the three rubric tabs have a coding list to print
+    connect(m_tabs, &QTabWidget::currentChanged, print, [print](int page) { print->setEnabled(page < 3); });
     connect(close, &QPushButton::clicked, this, &TfmKita::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(print);
