@@ -8,11 +8,11 @@
 #include "reference/windows/TfmKliento_Korta.h"
 #include "reference/windows/WindowPlacement.h"
 #include "ui/windows/TFilterGrid.h"
+#include "ui/OpenSheet.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +24,6 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qav {
@@ -235,7 +234,7 @@ void TfmKlientai::exportList()
         BusyCursor busy;
         const QString path = ClientRules::exportFileName(exportFolder(), QDateTime::currentDateTime());
         ClientRules::exportList(k, path);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openSheet(m_rules.dialogs(), path);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "orders/OrderSeams.h"
 #include "reports/AdvertisementSheet.h"
 #include "reports/Typesetting.h"
+#include "ui/OpenSheet.h"
 #include "ui/RtfWriter.h"
 #include "ui/windows/TFilterGrid.h"
 #include <QTextBlock>
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -36,7 +36,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qav {
@@ -553,8 +552,7 @@ void TfmVykdymas::exportAdvertising()
             BusyCursor busy;
             AdvertisementSheet::write(m_list->rows(), in.mediaId > 0 ? m_outlet->currentText() : QString(), in.to, path);
         }
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            m_dialogs.error(AdvertisementSheet::noSpreadsheetText());
+        openSheet(m_dialogs, path);
     });
 }
 
