@@ -47,6 +47,12 @@ public:
                 return m.second;
         return value.toString();
     }
+    // a name, not the number the column holds: read from the left
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* c = new QComboBox(parent);
@@ -275,11 +281,11 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     pc->addWidget(m_info);
     m_contracts = new TFilterGrid(m_partnerPage);
     m_contractModel = new EditingDatasetModel(m_dm.TarptSutTB, this);
-    m_contractModel->setColumns({{QStringLiteral("sid"), QStringLiteral("Media"), true, 22},
-                                 {QStringLiteral("data"), QStringLiteral("Sut. data"), true, 11},
+    m_contractModel->setColumns({{QStringLiteral("sid"), QStringLiteral("Media"), true, 30},
+                                 {QStringLiteral("data"), QStringLiteral("Sut. data"), true, 13},
                                  {QStringLiteral("numeris"), QStringLiteral("Sut. Nr."), true, 10},
-                                 {QStringLiteral("nuo"), QStringLiteral("Gal. nuo"), true, 11},
-                                 {QStringLiteral("iki"), QStringLiteral("Iki"), true, 11},
+                                 {QStringLiteral("nuo"), QStringLiteral("Gal. nuo"), true, 13},
+                                 {QStringLiteral("iki"), QStringLiteral("Iki"), true, 13},
                                  {QStringLiteral("skelbimas"), QStringLiteral("Skelbimai"), true, 9},
                                  {QStringLiteral("reklama"), QStringLiteral("Reklama"), true, 9},
                                  {QStringLiteral("paslauga"), QStringLiteral("Paslaugos"), true, 9}});
@@ -362,7 +368,7 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_pages);
     lay->addLayout(buttons);
-    resize(640, 620);
+    resize(860, 620);
     restorePlacement(this, kName);
 }
 
