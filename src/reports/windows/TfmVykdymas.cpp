@@ -174,8 +174,8 @@ void TfmVykdymas::buildInfoTab()
     m_model = new DatasetModel(m_list->rows(), this);
     m_model->setColumns({{QStringLiteral("sistema"), QStringLiteral("Sistema"), false, 7},
                          {QStringLiteral("atlikimo_data"), QStringLiteral("Atlikimo data"), false, 13},
-                         {QStringLiteral("klientas"), QStringLiteral("Klientas"), false, 22},
-                         {QStringLiteral("vieta"), QStringLiteral("Rubrika"), false, 20},
+                         {QStringLiteral("klientas"), QStringLiteral("Klientas"), false, 26},
+                         {QStringLiteral("vieta"), QStringLiteral("Rubrika"), false, 36},
                          {QStringLiteral("irem_aiskiau"), QStringLiteral("Įrėmintas"), false, 8},
                          {QStringLiteral("iremintasjuodai_aiskiau"), QStringLiteral("Paryšk.markeriu"), false, 8},
                          {QStringLiteral("paryskinimai"), QStringLiteral("Kita"), false, 14},
