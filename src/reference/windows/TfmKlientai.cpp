@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -177,7 +178,11 @@ void TfmKlientai::showEvent(QShowEvent* e)
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (c != 2)
             others += m_grid->columnWidth(c);
-    m_grid->setColumnWidth(2, qMax(m_grid->columnWidth(2), m_grid->viewport()->width() - others - 2));
+    // room for the vertical scroll bar that a long list shows a moment later, so that
+    // no horizontal one appears for a few pixels
+    const QScrollBar* bar = m_grid->verticalScrollBar();
+    const int reserve = bar->isVisible() ? 0 : bar->sizeHint().width();
+    m_grid->setColumnWidth(2, qMax(m_grid->columnWidth(2), m_grid->viewport()->width() - others - reserve - 2));
 }
 
 void TfmKlientai::resizeEvent(QResizeEvent* e)
