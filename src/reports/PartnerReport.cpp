@@ -238,6 +238,9 @@ std::shared_ptr<report::TableSource> source(const std::vector<Row>& rows)
 std::unique_ptr<report::Report> layout(std::shared_ptr<report::TableSource> src, int type, const Headers& h,
                                        const ReportCompany& company)
 {
+    // "Suma" above "nuolaida", as the two amounts stand in the detail lines; on one line
+    // the caption ran into "Kaina" beside it
+    const QString kSumDiscount = QStringLiteral("Suma\nnuolaida");
     auto r = std::make_unique<report::Report>();
     r->title = QStringLiteral("Apyvartos ataskaita");
     r->orientation = QPageLayout::Portrait;
@@ -264,7 +267,7 @@ std::unique_ptr<report::Report> layout(std::shared_ptr<report::TableSource> src,
     if (type == 2) {
         ch.text(QRectF(80, 0.5, 14, 8), QStringLiteral("Plotas")).bold().alignRight();
         ch.text(QRectF(96, 0.5, 18, 8), QStringLiteral("1 cm2 kaina")).bold().alignRight().wrapped();
-        ch.text(QRectF(114, 0.5, 24, 8), QStringLiteral("Suma nuolaida")).bold().alignRight().wrapped();
+        ch.text(QRectF(114, 0.5, 24, 8), kSumDiscount).bold().alignRight().wrapped();
         ch.text(QRectF(140, 0.5, w - 140, 8), QStringLiteral("Reklamos pavadinimas")).bold();
         d.field(QRectF(80, 0.3, 16, 4), QStringLiteral("plotas")).withMask(QStringLiteral("##0.##")).alignRight();
         d.field(QRectF(96, 0.3, 18, 4), QStringLiteral("1cmkaina")).withMask(money).alignRight();
@@ -276,7 +279,7 @@ std::unique_ptr<report::Report> layout(std::shared_ptr<report::TableSource> src,
         d.field(QRectF(114, 4.6, 24, 4), QStringLiteral("nuolaida")).withMask(money).alignRight();
     } else {
         ch.text(QRectF(80, 0.5, 20, 8), QStringLiteral("Kaina")).bold().alignRight();
-        ch.text(QRectF(100, 0.5, 24, 8), QStringLiteral("Suma nuolaida")).bold().alignRight().wrapped();
+        ch.text(QRectF(100, 0.5, 24, 8), kSumDiscount).bold().alignRight().wrapped();
         ch.text(QRectF(126, 0.5, w - 126, 8), QStringLiteral("Skelbimo tekstas")).bold();
         d.field(QRectF(80, 0.3, 20, 4), QStringLiteral("kaina")).withMask(QStringLiteral("#,##0.0000")).alignRight();
         d.field(QRectF(100, 0.3, 24, 4), QStringLiteral("suma")).withMask(money).alignRight();

@@ -303,7 +303,7 @@ void byOrdersLayout(report::Report& r, const ReportInput& in, const ReportCompan
     titleBand(r, QStringLiteral("Apyvartos ataskaita pagal užsakymus"), titleLines(Kind::ByOrders, in), company);
     const double w = r.bodyWidthMm();
     const Col nr{0, 10}, kl{10, 52}, vt{62, 42}, su{104, 20}, np{124, 12}, nl{136, 18}, st{154, 20}, pv{174, 18},
-        gk{192, 22}, sk{214, 16}, dt{230, 18}, un{248, 14}, kt{262, w - 262};
+        gk{192, 21}, sk{213, 17}, dt{230, 18}, un{248, 14}, kt{262, w - 262};
     auto rc = [](const Col& c, double y, double h) { return QRectF(c.x, y, c.w, h); };
     const QString money = QStringLiteral("#,##0.00");
 
@@ -318,7 +318,7 @@ void byOrdersLayout(report::Report& r, const ReportInput& in, const ReportCompan
     h.text(rc(st, 0.5, 4), QStringLiteral("Suma")).bold().alignRight();
     h.text(rc(pv, 0.5, 4), QStringLiteral("PVM, EUR")).bold().alignRight();
     h.text(rc(gk, 0.5, 4), QStringLiteral("Galut. kaina")).bold().alignRight();
-    h.text(QRectF(sk.x + 1, 0.5, sk.w - 1, 4), QStringLiteral("Sąskaita")).bold();
+    h.text(QRectF(sk.x + 3, 0.5, sk.w - 3, 4), QStringLiteral("Sąskaita")).bold();
     h.text(rc(dt, 0.5, 4), QStringLiteral("Data")).bold();
     h.text(rc(un, 0.5, 8), QStringLiteral("Užsak.Nr./ Laikr. nr.")).bold().wrapped().size(6.5);
     h.text(rc(kt, 0.5, 8), QStringLiteral("Kartojimai")).bold().wrapped().size(6.5);
@@ -335,7 +335,7 @@ void byOrdersLayout(report::Report& r, const ReportInput& in, const ReportCompan
     d.field(rc(st, 0.2, 4), QStringLiteral("suma_tarpine")).withMask(money).alignRight();
     d.field(rc(pv, 0.2, 4), QStringLiteral("mokesciaiLT")).withMask(money).alignRight();
     d.field(rc(gk, 0.2, 4), QStringLiteral("suma_total")).withMask(money).alignRight();
-    d.field(QRectF(sk.x + 1, 0.2, sk.w - 1, 4), QStringLiteral("saskaita"));
+    d.field(QRectF(sk.x + 3, 0.2, sk.w - 3, 4), QStringLiteral("saskaita"));
     d.expr(rc(dt, 0.2, 4), dateOf(QStringLiteral("data")));
     d.field(rc(un, 0.2, 4), QStringLiteral("uzs_nr_pagr")).shrinking();
     d.field(rc(un, 4.2, 4), QStringLiteral("uzs_nr"));

@@ -149,7 +149,13 @@ TfmUzsakymaiList::TfmUzsakymaiList(OrdersList& logic, const OrdersListReports& r
     bar->addWidget(m_colour);
     bar->addWidget(m_markLocked);
     auto* closeBtn = new QPushButton(QStringLiteral("Uždaryti"), this);
-    connect(closeBtn, &QPushButton::clicked, this, &QWidget::close);
+    // inside the main window the frame closes with it, not only its contents
+    connect(closeBtn, &QPushButton::clicked, this, [this] {
+        if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
+            sub->close();
+        else
+            close();
+    });
     bar->addWidget(closeBtn);
     layout->addLayout(bar);
     m_colour->hide();

@@ -101,7 +101,7 @@ TfmIkainiai::TfmIkainiai(MediaRules& rules, const QString& caption, QWidget* par
     m_extra->setText(v.extra);
     m_satPrice->setText(v.saturdayPrice);
     m_satExtra->setText(v.saturdayExtra);
-    restorePlacement(this, kGroup, QSize(900, 620));
+    restorePlacement(this, kGroup, QSize(1200, 620));
 }
 
 TfmIkainiai::~TfmIkainiai()

@@ -57,6 +57,8 @@ TfmKita::TfmKita(DictionaryRules& rules, QWidget* parent) : QDialog(parent), m_r
     print->setAutoDefault(false);
     close->setAutoDefault(false);
     connect(print, &QPushButton::clicked, this, &TfmKita::print);
+    // only the three rubric tabs have a coding list to print
+    connect(m_tabs, &QTabWidget::currentChanged, print, [print](int page) { print->setEnabled(page < 3); });
     connect(close, &QPushButton::clicked, this, &TfmKita::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(print);
@@ -191,7 +193,13 @@ TfmSutartys::TfmSutartys(TDM& dm, Dialogs& dialogs, QWidget* parent)
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), this);
     auto* close = new QPushButton(QStringLiteral("Uždaryti"), this);
     connect(find, &QPushButton::clicked, this, &TfmSutartys::search);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // inside the main window the frame closes with it, not only its contents
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
+            sub->close();
+        else
+            this->close();
+    });
     auto* top = new QHBoxLayout;
     top->addWidget(filter);
     top->addWidget(find);

@@ -8,11 +8,11 @@
 #include "reference/windows/TfmKliento_Korta.h"
 #include "reference/windows/WindowPlacement.h"
 #include "ui/windows/TFilterGrid.h"
+#include "ui/OpenSheet.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,8 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qav {
@@ -85,7 +85,7 @@ TfmKlientai::TfmKlientai(ClientRules& rules, QWidget* parent) : QDialog(parent),
                          {QStringLiteral("tipas_str"), QStringLiteral("Tipas"), false, 9},
                          {QStringLiteral("pavadinimas"), QStringLiteral("Pavadinimas"), false, 40},
                          {QStringLiteral("kodas"), QStringLiteral("Kodas"), false, 12},
-                         {QStringLiteral("telefonas"), QStringLiteral("Telefonas"), false, 14},
+                         {QStringLiteral("telefonas"), QStringLiteral("Telefonas"), false, 17},
                          {QStringLiteral("miestas"), QStringLiteral("Miestas"), false, 14}});
     m_grid->setModel(m_model);
     m_grid->setDialogs(&dialogs);
@@ -178,7 +178,11 @@ void TfmKlientai::showEvent(QShowEvent* e)
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (c != 2)
             others += m_grid->columnWidth(c);
-    m_grid->setColumnWidth(2, qMax(m_grid->columnWidth(2), m_grid->viewport()->width() - others - 2));
+    // room for the vertical scroll bar that a long list shows a moment later, so that
+    // no horizontal one appears for a few pixels
+    const QScrollBar* bar = m_grid->verticalScrollBar();
+    const int reserve = bar->isVisible() ? 0 : bar->sizeHint().width();
+    m_grid->setColumnWidth(2, qMax(m_grid->columnWidth(2), m_grid->viewport()->width() - others - reserve - 2));
 }
 
 void TfmKlientai::resizeEvent(QResizeEvent* e)
@@ -235,7 +239,7 @@ void TfmKlientai::exportList()
         BusyCursor busy;
         const QString path = ClientRules::exportFileName(exportFolder(), QDateTime::currentDateTime());
         ClientRules::exportList(k, path);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openSheet(m_rules.dialogs(), path);
     });
 }
 

@@ -47,6 +47,12 @@ public:
                 return m.second;
         return value.toString();
     }
+    // a name, not the number the column holds: read from the left
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* c = new QComboBox(parent);
@@ -169,6 +175,7 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     b.check(vip, QStringLiteral("vip"));
     auto* partner = new QCheckBox(QStringLiteral("Tarpininkas"), general);
     b.check(partner, QStringLiteral("tarpininkas"));
+    connect(partner, &QCheckBox::toggled, this, [this] { updatePartnerTab(); });
     g->addWidget(vip, 6, 2);
     g->addWidget(partner, 6, 3);
     auto* addresses = new QTabWidget(general);
@@ -274,11 +281,11 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     pc->addWidget(m_info);
     m_contracts = new TFilterGrid(m_partnerPage);
     m_contractModel = new EditingDatasetModel(m_dm.TarptSutTB, this);
-    m_contractModel->setColumns({{QStringLiteral("sid"), QStringLiteral("Media"), true, 22},
-                                 {QStringLiteral("data"), QStringLiteral("Sut. data"), true, 11},
+    m_contractModel->setColumns({{QStringLiteral("sid"), QStringLiteral("Media"), true, 30},
+                                 {QStringLiteral("data"), QStringLiteral("Sut. data"), true, 13},
                                  {QStringLiteral("numeris"), QStringLiteral("Sut. Nr."), true, 10},
-                                 {QStringLiteral("nuo"), QStringLiteral("Gal. nuo"), true, 11},
-                                 {QStringLiteral("iki"), QStringLiteral("Iki"), true, 11},
+                                 {QStringLiteral("nuo"), QStringLiteral("Gal. nuo"), true, 13},
+                                 {QStringLiteral("iki"), QStringLiteral("Iki"), true, 13},
                                  {QStringLiteral("skelbimas"), QStringLiteral("Skelbimai"), true, 9},
                                  {QStringLiteral("reklama"), QStringLiteral("Reklama"), true, 9},
                                  {QStringLiteral("paslauga"), QStringLiteral("Paslaugos"), true, 9}});
@@ -361,7 +368,7 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_pages);
     lay->addLayout(buttons);
-    resize(640, 620);
+    resize(860, 620);
     restorePlacement(this, kName);
 }
 
@@ -378,7 +385,16 @@ void TfmKliento_Korta::setPartnerCaption(bool partner)
 void TfmKliento_Korta::reload()
 {
     m_binder->load();
-    m_partnerPage->setEnabled(m_rules.partnerPageEnabled());
+    updatePartnerTab();
+}
+
+// The partner contracts tab looks disabled for a client who is not a partner, so a
+// click on it is not silently sent back to the first page.
+void TfmKliento_Korta::updatePartnerTab()
+{
+    if (!m_partnerPage)
+        return;
+    m_pages->setTabEnabled(m_pages->indexOf(m_partnerPage), m_rules.partnerPageEnabled());
 }
 
 void TfmKliento_Korta::showEvent(QShowEvent* e)
@@ -402,7 +418,7 @@ void TfmKliento_Korta::onPageChanged(int page)
         return;
     int allowed = ClientRules::GeneralPage;
     guarded(m_dialogs, [&] {
-        m_partnerPage->setEnabled(m_rules.partnerPageEnabled());
+        updatePartnerTab();
         allowed = m_rules.allowedPage(page, CurrentUser().accessLevel, CurrentUser().userId);
     });
     if (allowed != page) {

@@ -54,6 +54,7 @@ protected:
 private:
     bool tryClose();
     void reload();
+    void updatePartnerTab();
     void onPageChanged(int page);
     void onCodeLeft();
 
@@ -62,7 +63,7 @@ private:
     Dialogs& m_dialogs;
     FieldBinder* m_binder;
     QTabWidget* m_pages;
-    QWidget* m_partnerPage;
+    QWidget* m_partnerPage = nullptr;
     QCheckBox* m_codeBox;
     QLineEdit* m_code;
     QLineEdit* m_name;

@@ -9,8 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -92,11 +94,15 @@ TfmMediaList::TfmMediaList(MediaRules& rules, QWidget* parent) : QDialog(parent)
     split->addWidget(right);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    // the outlets pane opens wide enough for both of its columns
+    const int outletsWidth = m_outlets->horizontalHeader()->length() + m_outlets->verticalHeader()->width()
+        + m_outlets->verticalScrollBar()->sizeHint().width() + 2 * m_outlets->frameWidth();
+    m_outlets->setMinimumWidth(outletsWidth);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(button(QStringLiteral("Naujas laikraštis"), &TfmMediaList::newOutlet));
     QPushButton* card = button(QStringLiteral("Įkainių redagavimas"), &TfmMediaList::showCard);
-    card->setToolTip(QStringLiteral("Redaguoti skelbiko infomraciją"));
+    card->setToolTip(QStringLiteral("Redaguoti skelbiko informaciją"));
     bottom->addWidget(card);
     auto* saveRubrics = new QPushButton(QStringLiteral("Išsaugoti rubrikos pakeitimus"));
     saveRubrics->setEnabled(false);

@@ -282,6 +282,9 @@ void Tfmdarb_korta::reload()
         m_signature->clear();
     else
         m_signature->setPixmap(pix.scaled(m_signature->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // a new employee has no password yet that an empty box would keep
+    const bool stored = v.isOpen() && v.state() != Dataset::State::Insert && !v.isEmpty();
+    m_password->setPlaceholderText(stored ? QStringLiteral("(nekeičiamas)") : QString());
     markPending();
 }
 

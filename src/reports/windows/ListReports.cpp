@@ -4,14 +4,13 @@
 #include "data/Dialogs.h"
 #include "reports/PartnerReport.h"
 #include "reports/TurnoverReport.h"
+#include "ui/OpenSheet.h"
 #include "ui/windows/ReportPreview.h"
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace qav {
 
@@ -67,9 +66,7 @@ bool runListReport(int type, const ReportInput& in, Database& db, Dialogs& dialo
                     BusyCursor busy;
                     TurnoverReport::writeSheet(ds, kind, path);
                 }
-                if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                    dialogs.error(QStringLiteral("Jūsų kompiuteryje nėra įdiegtas Microsoft Office paketas, todėl "
-                                                 "eksportuoti į Excel neįmanoma."));
+                openSheet(dialogs, path);
                 shown = true;
                 return;
             }

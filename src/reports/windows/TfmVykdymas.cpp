@@ -6,6 +6,7 @@
 #include "orders/OrderSeams.h"
 #include "reports/AdvertisementSheet.h"
 #include "reports/Typesetting.h"
+#include "ui/OpenSheet.h"
 #include "ui/RtfWriter.h"
 #include "ui/windows/TFilterGrid.h"
 #include <QTextBlock>
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -36,7 +36,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qav {
@@ -175,8 +174,8 @@ void TfmVykdymas::buildInfoTab()
     m_model = new DatasetModel(m_list->rows(), this);
     m_model->setColumns({{QStringLiteral("sistema"), QStringLiteral("Sistema"), false, 7},
                          {QStringLiteral("atlikimo_data"), QStringLiteral("Atlikimo data"), false, 13},
-                         {QStringLiteral("klientas"), QStringLiteral("Klientas"), false, 22},
-                         {QStringLiteral("vieta"), QStringLiteral("Rubrika"), false, 20},
+                         {QStringLiteral("klientas"), QStringLiteral("Klientas"), false, 26},
+                         {QStringLiteral("vieta"), QStringLiteral("Rubrika"), false, 36},
                          {QStringLiteral("irem_aiskiau"), QStringLiteral("Įrėmintas"), false, 8},
                          {QStringLiteral("iremintasjuodai_aiskiau"), QStringLiteral("Paryšk.markeriu"), false, 8},
                          {QStringLiteral("paryskinimai"), QStringLiteral("Kita"), false, 14},
@@ -553,8 +552,7 @@ void TfmVykdymas::exportAdvertising()
             BusyCursor busy;
             AdvertisementSheet::write(m_list->rows(), in.mediaId > 0 ? m_outlet->currentText() : QString(), in.to, path);
         }
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            m_dialogs.error(AdvertisementSheet::noSpreadsheetText());
+        openSheet(m_dialogs, path);
     });
 }
 

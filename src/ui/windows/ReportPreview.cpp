@@ -1,8 +1,10 @@
 #include "ui/windows/ReportPreview.h"
 #include "ui/report/ReportPainter.h"
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 namespace qav::report {
 
@@ -38,7 +40,11 @@ ReportPreview::ReportPreview(const Report& report, QWidget* parent)
     setupPrinter(*m_printer, report);
     m_dialog = new QPrintPreviewDialog(m_printer.get(), parent);
     m_dialog->setWindowTitle(report.title.isEmpty() ? QStringLiteral("Peržiūra") : report.title);
-    m_dialog->resize(900, 1000);
+    // a page's height where the screen has it, never taller than the screen
+    QSize size(900, 1000);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    m_dialog->resize(size);
     connect(m_dialog, &QPrintPreviewDialog::paintRequested, this, &ReportPreview::paint);
 }
 

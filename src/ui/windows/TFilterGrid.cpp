@@ -361,8 +361,9 @@ void TFilterGrid::fitColumns()
     const QFontMetrics fm(m_header->font());
     for (int c = 0; c < m->columnCount(); ++c) {
         const int chars = m_model ? m_model->columns().value(c).width : 0;
-        const int width = chars > 0 ? chars * fontMetrics().averageCharWidth() + 8
-                                    : std::max(60, fm.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + 16);
+        // never narrower than the column's caption, so the caption is read whole
+        const int caption = fm.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + 16;
+        const int width = chars > 0 ? std::max(chars * fontMetrics().averageCharWidth() + 8, caption) : std::max(60, caption);
         setColumnWidth(c, width);
     }
 }
