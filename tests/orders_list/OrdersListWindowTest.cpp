@@ -4,14 +4,11 @@
 #include "orders/windows/TfmUzsakymaiList.h"
 #include "ui/windows/TFilterGrid.h"
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -176,26 +173,6 @@ TEST_F(OrdersListWindowDb, PrintHandsTheBoxTextsAndXlsToTheReports)
     w.printBtnClick();
     EXPECT_EQ(got->type, 2);
     EXPECT_FALSE(got->xls);
-}
-
-// "Uždaryti" inside the main window's area closes the frame too, leaving no empty one.
-TEST_F(OrdersListWindowDb, CloseButtonClosesTheFrame)
-{
-    QMdiArea area;
-    auto* w = new TfmUzsakymaiList(*list, reports, dialogs, [](const Dataset&, const QStringList&) {});
-    QMdiSubWindow* sub = area.addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    area.show();
-    sub->show();
-    QPushButton* close = nullptr;
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->text() == "Uždaryti")
-            close = b;
-    ASSERT_NE(close, nullptr);
-    close->click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 } // namespace

@@ -12,8 +12,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -216,25 +214,6 @@ TEST_F(ReferenceWindowsDb, ServicesAndContractsWindows)
     shot(sut, "TfmSutartys");
     EXPECT_EQ(sut.rows().recordCount(), 1);
     EXPECT_TRUE(dialogs.messages.empty());
-}
-
-// "Uždaryti" inside the main window's area closes the frame too, leaving no empty one.
-TEST_F(ReferenceWindowsDb, ContractsWindowClosesItsFrame)
-{
-    QMdiArea area;
-    QMdiSubWindow* sub = area.addSubWindow(new TfmSutartys(*dm, dialogs));
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->widget()->setAttribute(Qt::WA_DeleteOnClose);
-    area.show();
-    sub->show();
-    QPushButton* close = nullptr;
-    for (QPushButton* b : sub->widget()->findChildren<QPushButton*>())
-        if (b->text() == "Uždaryti")
-            close = b;
-    ASSERT_NE(close, nullptr);
-    close->click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 } // namespace

@@ -149,13 +149,7 @@ TfmUzsakymaiList::TfmUzsakymaiList(OrdersList& logic, const OrdersListReports& r
     bar->addWidget(m_colour);
     bar->addWidget(m_markLocked);
     auto* closeBtn = new QPushButton(QStringLiteral("Uždaryti"), this);
-    // inside the main window the frame closes with it, not only its contents
-    connect(closeBtn, &QPushButton::clicked, this, [this] {
-        if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
-            sub->close();
-        else
-            close();
-    });
+    connect(closeBtn, &QPushButton::clicked, this, &QWidget::close);
     bar->addWidget(closeBtn);
     layout->addLayout(bar);
     m_colour->hide();

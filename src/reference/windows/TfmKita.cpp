@@ -193,13 +193,7 @@ TfmSutartys::TfmSutartys(TDM& dm, Dialogs& dialogs, QWidget* parent)
     auto* find = new QPushButton(QStringLiteral("I&eškoti"), this);
     auto* close = new QPushButton(QStringLiteral("Uždaryti"), this);
     connect(find, &QPushButton::clicked, this, &TfmSutartys::search);
-    // inside the main window the frame closes with it, not only its contents
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
-            sub->close();
-        else
-            this->close();
-    });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     auto* top = new QHBoxLayout;
     top->addWidget(filter);
     top->addWidget(find);
