@@ -445,6 +445,7 @@ void TfmUzsakymaiList::buildReportsTab(QWidget* tab)
     gg->addWidget(m_precision, 5, 0, Qt::AlignRight);
     gg->addWidget(m_precisionLabel, 5, 1);
     gg->setColumnStretch(1, 1);
+    gg->setRowStretch(6, 1); // the rows stay together at the top of a tall window
     connect(m_minusDiscounts, &QCheckBox::toggled, this, [this] { m_noBarter->setEnabled(m_minusDiscounts->isEnabled()); });
     connect(m_summarised, &QCheckBox::toggled, this, [this] { m_noBarter->setEnabled(m_minusDiscounts->isEnabled()); });
 
