@@ -126,16 +126,21 @@ const Outlet kOutlets[] = {
     {"Portalas „Čia ir dabar“", "UAB „Skaitmeninės naujienos“"},
 };
 
-const char* kAds[] = {
-    "Parduodu 2 kambarių butą Žirmūnuose, 52 kv. m, renovuotas namas, tel. 861234567",
-    "Perku senus baldus, laikrodžius ir paveikslus, atvažiuoju į namus",
-    "Išnuomoju garažą Šilainiuose, yra elektra ir duobė",
-    "Parduodu šieną ir šiaudus rulonais, galiu atvežti",
-    "Ieškau auklės dviem vaikams, darbas savaitgaliais",
-    "Parduodu dviratį, beveik naujas, kaina sutartinė",
-    "Pigiai pervežu baldus ir krovinius visoje Lietuvoje",
-    "Mokau matematikos ir fizikos, ruošiu egzaminams",
+// Classified ads with the rubric each belongs to (0 "Parduoda", 1 "Perka", 2 "Nuomoja").
+const struct {
+    const char* text;
+    int rubric;
+} kAds[] = {
+    {"Parduodu 2 kambarių butą Žirmūnuose, 52 kv. m, renovuotas namas, tel. 861234567", 0},
+    {"Perku senus baldus, laikrodžius ir paveikslus, atvažiuoju į namus", 1},
+    {"Išnuomoju garažą Šilainiuose, yra elektra ir duobė", 2},
+    {"Parduodu šieną ir šiaudus rulonais, galiu atvežti", 0},
+    {"Perku automobilį, gali būti su defektais, atsiskaitau iš karto", 1},
+    {"Parduodu dviratį, beveik naujas, kaina sutartinė", 0},
+    {"Nuomoju 1 kambario butą Kauno centre ilgam laikui, be tarpininkų", 2},
+    {"Parduodu sausas skaldytas malkas, pristatau į vietą", 0},
 };
+constexpr int kAdCount = int(sizeof(kAds) / sizeof(kAds[0]));
 
 // Lithuania's fixed public holidays (month, day, name).
 struct Holiday {
@@ -251,7 +256,11 @@ private:
                                              {QStringLiteral("kodas"), QString::number(302000000 + outletNo)},
                                              {QStringLiteral("miestas"), s(kCities[outletNo % 8])},
                                              {QStringLiteral("numeris"), 1},
-                                             {QStringLiteral("default_media"), outletNo == 1 ? 1 : 0}});
+                                             {QStringLiteral("default_media"), outletNo == 1 ? 1 : 0},
+                                             // the current contract, as the media contracts window lists it
+                                             {QStringLiteral("sutartis"), QStringLiteral("S-%1/%2").arg(outletNo).arg(currentFrom.year())},
+                                             {QStringLiteral("nuo"), midnight(currentFrom)},
+                                             {QStringLiteral("iki"), midnight(currentTo)}});
             Tariffs current;
             current.outlet = outlet;
             for (int period = 0; period < 2; ++period) {
@@ -367,7 +376,7 @@ private:
                 insertRow(m_db, "sut_su_partn",
                           {{QStringLiteral("pid"), id}, {QStringLiteral("sid"), t.outlet},
                            {QStringLiteral("numeris"), QStringLiteral("AN-%1-%2").arg(n).arg(t.outlet)},
-                           {QStringLiteral("nuo"), midnight(currentFrom)}, {QStringLiteral("iki"), midnight(currentTo)},
+                           {QStringLiteral("data"), midnight(currentFrom)}, {QStringLiteral("nuo"), midnight(currentFrom)}, {QStringLiteral("iki"), midnight(currentTo)},
                            {QStringLiteral("skelbimas"), 10}, {QStringLiteral("reklama"), 15}, {QStringLiteral("paslauga"), 5}});
             m_partners << id;
         }
@@ -566,8 +575,12 @@ private:
     void detail(qint64 orderId, int type, const Tariffs& t, const QDate& day, double offered, bool partnerOrder)
     {
         qint64 tariff = 0;
+        int ad = 0;
         switch (type) {
-        case 0: tariff = t.classified[pick(t.classified.size())]; break;
+        case 0: // the ad is chosen with its rubric
+            ad = pick(kAdCount);
+            tariff = t.classified[kAds[ad].rubric];
+            break;
         case 1: tariff = t.advertising[pick(t.advertising.size())]; break;
         case 2: tariff = t.text.first(); break;
         case 3: tariff = t.services[pick(t.services.size())]; break;
@@ -599,7 +612,7 @@ private:
         d.insert(QStringLiteral("nera_nuolaidu"), partnerOrder ? 1 : 0);
         switch (type) {
         case 0:
-            d.insert(QStringLiteral("skelbimas"), s(kAds[pick(8)]));
+            d.insert(QStringLiteral("skelbimas"), s(kAds[ad].text));
             if (chance(20))
                 d.insert(QStringLiteral("iremintas"), 1);
             if (chance(20))
