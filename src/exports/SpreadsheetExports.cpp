@@ -3,6 +3,7 @@
 #include "data/Dialogs.h"
 #include "data/Error.h"
 #include "data/Format.h"
+#include "ui/OpenSheet.h"
 #include "ui/XlsxSheetWriter.h"
 #include <QDateTime>
 #include <QDir>
@@ -15,11 +16,6 @@
 #include <xlsxwriter.h>
 
 namespace qav::SpreadsheetExports {
-
-QString noSpreadsheetText()
-{
-    return QStringLiteral("Jūsų kompiuteryje nėra įdiegtas Microsoft Office paketas, todėl eksportuoti į Excel neįmanoma.");
-}
 
 double round3(double x)
 {
@@ -264,7 +260,7 @@ bool open(Dialogs& dialogs, const QString& path)
 {
     if (dialogs.openWithProgram(path))
         return true;
-    dialogs.plain(noSpreadsheetText());
+    dialogs.plain(sheetNotOpenedText(path));
     return false;
 }
 

@@ -16,9 +16,6 @@ class Dialogs;
 // takes it the user is told so and the file stays.
 namespace SpreadsheetExports {
 
-// "Jūsų kompiuteryje nėra įdiegtas Microsoft Office paketas, todėl eksportuoti į Excel neįmanoma."
-QString noSpreadsheetText();
-
 // R: rounded to three decimals with a half going up; a negative amount as -R(-x).
 double round3(double x);
 
@@ -64,7 +61,8 @@ inline QStringList turnoverLeaveOut(bool partnerColumnShown)
                               : QStringList{QStringLiteral("klientasid"), QStringLiteral("Partneris")};
 }
 
-// Opens a written file; shows noSpreadsheetText() when no program takes it. The file stays.
+// Opens a written file; when no program takes it says so and where the file stays
+// (sheetNotOpenedText, as a plain message).
 bool open(Dialogs& dialogs, const QString& path);
 
 // The payments window's buttons in one call each: write, then open. A database or file

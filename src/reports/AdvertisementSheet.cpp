@@ -34,11 +34,6 @@ QString title(const QString& outletName, const QDate& to, const QLocale& locale)
     return QStringLiteral("Reklamos užsakymai, ") + date;
 }
 
-QString noSpreadsheetText()
-{
-    return QStringLiteral("Jūsų kompiuteryje nėra įdiegtas Microsoft Office paketas, todėl eksportuoti į Excel neįmanoma.");
-}
-
 QString freeFileName(const QString& folder, const QDate& from)
 {
     const QString base = QStringLiteral("reklama_") + from.toString(Qt::ISODate);

@@ -22,8 +22,5 @@ void write(const Dataset& list, const QString& outletName, const QDate& to, cons
 // name is already there: an earlier export is never overwritten.
 QString freeFileName(const QString& folder, const QDate& from);
 
-// Shown when no program opens the saved workbook.
-QString noSpreadsheetText();
-
 } // namespace AdvertisementSheet
 } // namespace qav

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "exports/SpreadsheetExports.h"
 #include "payments/PaymentSummaries.h"
+#include <QDir>
 #include <QFileInfo>
 
 using namespace qav;
@@ -214,9 +215,10 @@ TEST_F(SpreadsheetDb, NoSpreadsheetProgramLeavesTheFile)
 {
     dialogs.programOpens = false;
     EXPECT_FALSE(SpreadsheetExports::exportPayments(db(), dialogs, list, input()));
+    ASSERT_EQ(dialogs.openedFiles.size(), 1);
     EXPECT_EQ(dialogs.messages, (std::vector<ScriptedDialogs::Message>{
                                     {Dialogs::Kind::Plain, QStringLiteral("Jūsų kompiuteryje nėra įdiegtas Microsoft Office "
-                                                                          "paketas, todėl eksportuoti į Excel neįmanoma.")}}));
-    ASSERT_EQ(dialogs.openedFiles.size(), 1);
+                                                                          "paketas, todėl eksportuoti į Excel neįmanoma.\nFailas išsaugotas: ")
+                                                               + QDir::toNativeSeparators(dialogs.openedFiles[0])}}));
     EXPECT_TRUE(QFileInfo::exists(dialogs.openedFiles[0]));
 }
