@@ -1,4 +1,5 @@
 #include "app/ConnectionFailure.h"
+#include "data/Database.h"
 #include "data/Error.h"
 #include "data/SchemaUpgrade.h"
 #include "app/StartUp.h"
@@ -56,6 +57,9 @@ ConnectionFailure ConnectionFailure::describe(const std::exception& e, const QSt
         f.sentence = QStringLiteral("Nepavyko atidaryti duomenų bazės failo %1: patikrinkite, ar aplankas pasiekiamas "
                                     "ir ar jame galite rašyti.")
                          .arg(where);
+    } else if (const QString why = encryptionFailureReason(cs, raw); !why.isEmpty()) {
+        f.kind = Kind::Encryption;
+        f.sentence = why + QStringLiteral(" Patikrinkite šifravimo (SSL) nustatymus prisijungimo lange arba kreipkitės į administratorių.");
     } else if (has("no password supplied")) {
         f.kind = Kind::PasswordNeeded;
         f.sentence = QStringLiteral("Serveris %1 prašo vartotojo „%2“ slaptažodžio. Įveskite slaptažodį.").arg(where, cs.user);

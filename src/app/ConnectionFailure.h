@@ -17,6 +17,7 @@ struct ConnectionFailure {
         WrongPassword,    // the server refused the user name or password
         NoSuchDatabase,   // the server has no database of that name
         ServerUnreachable,// the server did not answer
+        Encryption,       // the encrypted connection (SSL) was refused: mode, certificate or server
         TooNew,           // the database was made by a newer program
         Other,
     };

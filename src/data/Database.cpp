@@ -56,19 +56,7 @@ QString pgConnectOptions(const ConnectionString& cs)
 // libpq's English reasons for a refused encrypted connection, told in Lithuanian first.
 QString explainConnectFailure(const ConnectionString& cs, const QString& text)
 {
-    const QString t = text.toLower();
-    QString why;
-    if (t.contains(QLatin1String("certificate verify failed")))
-        why = QStringLiteral("Serverio sertifikatas nepatvirtintas: jo neišdavė nurodytas šakninis sertifikatas (SSLRootCert). "
-                             "Ryšys nutrauktas, niekas neišsiųsta.");
-    else if (t.contains(QLatin1String("does not match host name")))
-        why = QStringLiteral("Serverio sertifikatas išduotas kitam serverio vardui nei „%1“. Ryšys nutrauktas, niekas neišsiųsta.").arg(cs.server);
-    else if (t.contains(QLatin1String("root certificate file")))
-        why = QStringLiteral("Nerastas arba neperskaitomas šakninio sertifikato failas „%1“.").arg(cs.sslRootCert);
-    else if (t.contains(QLatin1String("server does not support ssl")))
-        why = QStringLiteral("Serveris nepalaiko šifruoto ryšio (SSL), o prisijungimo eilutė jo reikalauja (SSLMode=%1).").arg(cs.sslMode);
-    else if (t.contains(QLatin1String("no pg_hba.conf entry")) && t.contains(QLatin1String("no encryption")))
-        why = QStringLiteral("Serveris priima tik šifruotą ryšį: nurodykite SSLMode=require arba griežtesnį.");
+    const QString why = encryptionFailureReason(cs, text);
     return why.isEmpty() ? text : why + QStringLiteral("\n") + text.trimmed();
 }
 
@@ -260,6 +248,32 @@ Bound bindValue(const QVariant& v)
 std::atomic<int> g_connCounter{0};
 
 } // namespace
+
+QString encryptionFailureReason(const ConnectionString& cs, const QString& driverText)
+{
+    const QString t = driverText.toLower();
+    if (t.contains(QLatin1String("certificate verify failed")))
+        return QStringLiteral("Serverio sertifikatas nepatvirtintas: jo neišdavė nurodytas šakninis sertifikatas (SSLRootCert). "
+                              "Ryšys nutrauktas, niekas neišsiųsta.");
+    if (t.contains(QLatin1String("does not match host name")))
+        return QStringLiteral("Serverio sertifikatas išduotas kitam serverio vardui nei „%1“. Ryšys nutrauktas, niekas neišsiųsta.").arg(cs.server);
+    if (t.contains(QLatin1String("root certificate file"))) {
+        // none named: libpq looked for its default file and names it in quotes
+        QString file = cs.sslRootCert;
+        if (file.isEmpty()) {
+            const int open = driverText.indexOf(QLatin1Char('"'), t.indexOf(QLatin1String("root certificate file")));
+            const int close = open < 0 ? -1 : driverText.indexOf(QLatin1Char('"'), open + 1);
+            if (close > open)
+                file = driverText.mid(open + 1, close - open - 1);
+        }
+        return QStringLiteral("Nerastas arba neperskaitomas šakninio sertifikato failas „%1“.").arg(file);
+    }
+    if (t.contains(QLatin1String("server does not support ssl")))
+        return QStringLiteral("Serveris nepalaiko šifruoto ryšio (SSL), o prisijungimo eilutė jo reikalauja (SSLMode=%1).").arg(cs.sslMode);
+    if (t.contains(QLatin1String("no pg_hba.conf entry")) && t.contains(QLatin1String("no encryption")))
+        return QStringLiteral("Serveris priima tik šifruotą ryšį: nurodykite SSLMode=require arba griežtesnį.");
+    return {};
+}
 
 QByteArray translateParameters(const QString& sqlText, const Dialect& dialect, QStringList& names)
 {

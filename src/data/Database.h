@@ -120,6 +120,10 @@ private:
     bool m_done = false;
 };
 
+// Why the server refused an encrypted (or unencrypted) connection, in Lithuanian, read from
+// libpq's text; empty when the text tells of no such reason.
+QString encryptionFailureReason(const ConnectionString& cs, const QString& driverText);
+
 // True for a plain read that may be sent again after a lost connection: a SELECT that
 // locks no rows, stores nothing (INTO) and calls no function but a few pure built-ins.
 bool isRepeatableRead(const QString& sql);

@@ -268,6 +268,30 @@ TEST(ConnectionFailure, DriverTextsBecomeSentences)
         EXPECT_EQ(f.detail, c.driverText.trimmed());
         EXPECT_EQ(f.askPassword(), c.kind == K::WrongPassword || c.kind == K::PasswordNeeded);
     }
+
+    // a refused encrypted connection says why, not that the server could not be reached
+    const QString tls = pg + QStringLiteral(";SSLMode=verify-full");
+    const QString advice = QStringLiteral(" Patikrinkite šifravimo (SSL) nustatymus prisijungimo lange arba kreipkitės į administratorių.");
+    const Case encrypted[] = {
+        {QStringLiteral("connection to server at \"db.agentura.lt\" (10.0.0.5), port 5433 failed: server does not support SSL, "
+                        "but SSL was required\nQPSQL: Unable to connect"),
+         K::Encryption, QStringLiteral("Serveris nepalaiko šifruoto ryšio (SSL), o prisijungimo eilutė jo reikalauja (SSLMode=verify-full).") + advice},
+        {QStringLiteral("connection to server at \"db.agentura.lt\" (10.0.0.5), port 5433 failed: root certificate file "
+                        "\"/home/ona/.postgresql/root.crt\" does not exist\nEither provide the file or change sslmode to disable "
+                        "server certificate verification.\nQPSQL: Unable to connect"),
+         K::Encryption, QStringLiteral("Nerastas arba neperskaitomas šakninio sertifikato failas „/home/ona/.postgresql/root.crt“.") + advice},
+        {QStringLiteral("connection to server at \"db.agentura.lt\" (10.0.0.5), port 5433 failed: SSL error: certificate verify failed\n"
+                        "QPSQL: Unable to connect"),
+         K::Encryption, QStringLiteral("Serverio sertifikatas nepatvirtintas: jo neišdavė nurodytas šakninis sertifikatas (SSLRootCert). "
+                                       "Ryšys nutrauktas, niekas neišsiųsta.") + advice},
+    };
+    for (const Case& c : encrypted) {
+        SCOPED_TRACE(c.driverText.toStdString());
+        const ConnectionFailure f = ConnectionFailure::describe(DbError(c.driverText), tls);
+        EXPECT_EQ(f.kind, c.kind);
+        EXPECT_EQ(f.sentence, c.sentence);
+        EXPECT_FALSE(f.askPassword());
+    }
 }
 
 TEST(PgPassFile, ReplacesItsLineEscapesAndKeepsTheFilePrivate)
