@@ -33,6 +33,9 @@ public:
     Dataset& operator=(const Dataset&) = delete;
 
     const QString& name() const { return m_name; }
+    // Expires when the dataset is destroyed: lets a model that may outlive it (a window's
+    // child destroyed after the window's members) leave it alone.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     void setName(const QString& name) { m_name = name; }
     Database* database() const { return m_db; }
     void setDatabase(Database* db) { m_db = db; }
@@ -182,6 +185,7 @@ private:
 
     Database* m_db;
     QString m_name;
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     QString m_sql;
     Params m_params;
     QString m_updateTable;

@@ -3,7 +3,7 @@
 
 namespace qav {
 
-DatasetModel::DatasetModel(Dataset& ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds)
+DatasetModel::DatasetModel(Dataset& ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds), m_dsLifetime(ds.lifetime())
 {
     m_ds.onDataChanged = [this] { reset(); };
     m_ds.onRowChanged = [this](int row) {
@@ -14,6 +14,8 @@ DatasetModel::DatasetModel(Dataset& ds, QObject* parent) : QAbstractTableModel(p
 
 DatasetModel::~DatasetModel()
 {
+    if (m_dsLifetime.expired()) // the dataset went first (it belonged to the window's logic)
+        return;
     m_ds.onDataChanged = nullptr;
     m_ds.onRowChanged = nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "data/Dataset.h"
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -41,6 +42,7 @@ public:
 private:
     int datasetColumn(int column) const;
     Dataset& m_ds;
+    std::weak_ptr<const void> m_dsLifetime;
     QList<Column> m_columns;
     QString m_lastError;
 };
