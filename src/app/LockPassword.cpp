@@ -7,6 +7,24 @@
 
 namespace qav::LockPassword {
 
+namespace {
+
+// The new password and its repetition, as both password changes take them.
+bool newPasswordAccepted(const QString& newPassword, const QString& repeated, Dialogs& dialogs)
+{
+    if (newPassword.trimmed().isEmpty() || repeated.trimmed().isEmpty()) {
+        dialogs.error(QStringLiteral("Naują slaptažodį būtina nurodyti!"));
+        return false;
+    }
+    if (newPassword != repeated) {
+        dialogs.error(QStringLiteral("Neteisingai pakartotas naujas slaptažodis"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool check(Database& db, const QString& typed)
 {
     auto rows = db.query(QStringLiteral("select id, lock_passwd from db_info order by id"));
@@ -41,14 +59,8 @@ bool change(Dataset& info, const QString& oldPassword, const QString& newPasswor
         dialogs.error(QStringLiteral("Neteisingai įvestas senas slaptažodis..."));
         return false;
     }
-    if (newPassword.trimmed().isEmpty() || repeated.trimmed().isEmpty()) {
-        dialogs.error(QStringLiteral("Naują slaptažodį būtina nurodyti!"));
+    if (!newPasswordAccepted(newPassword, repeated, dialogs))
         return false;
-    }
-    if (newPassword != repeated) {
-        dialogs.error(QStringLiteral("Neteisingai pakartotas naujas slaptažodis"));
-        return false;
-    }
     // as typed, blanks kept; a failure is the caller's error handler's to report, not
     // announced as a change
     if (db.exec(QStringLiteral("update db_info set lock_passwd=:h where id=:id"),
@@ -70,14 +82,8 @@ bool changeMaster(Database& db, int accessLevel, const QString& oldPassword, con
         dialogs.error(QStringLiteral("Neteisingai įvestas senas slaptažodis..."));
         return false;
     }
-    if (newPassword.trimmed().isEmpty() || repeated.trimmed().isEmpty()) {
-        dialogs.error(QStringLiteral("Naują slaptažodį būtina nurodyti!"));
+    if (!newPasswordAccepted(newPassword, repeated, dialogs))
         return false;
-    }
-    if (newPassword != repeated) {
-        dialogs.error(QStringLiteral("Neteisingai pakartotas naujas slaptažodis"));
-        return false;
-    }
     // a failure is the caller's error handler's to report, not announced as a change
     if (db.exec(QStringLiteral("UPDATE db_info SET master_passwd=:h"), {{QStringLiteral("h"), Passwords::hash(repeated)}}) == 0)
         throw DbError(QStringLiteral("Duomenų bazėje nėra parametrų įrašo: slaptažodis nepakeistas."));

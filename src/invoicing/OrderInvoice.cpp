@@ -124,16 +124,8 @@ IssueOutcome issueClientInvoice(OrderRules& rules, const InvoicePreview& preview
         // the partner's contract: informs only
         if (toPartner && agencyFlag == 1) {
             const QDateTime d = order.isNull(QStringLiteral("data")) ? QDateTime() : order.asDateTime(QStringLiteral("data"));
-            auto c = db.query(QStringLiteral("SELECT reklama, skelbimas FROM sut_su_partn WHERE nuo<=:d1 AND iki>=:d2 AND pid=:p ORDER BY id"),
-                              {{QStringLiteral("d1"), d}, {QStringLiteral("d2"), d}, {QStringLiteral("p"), partnerId}});
-            if (c->rowCount() == 0) {
-                dialogs.error(kNoPartnerContract);
-            } else {
-                if (c->isNull(0, 0))
-                    dialogs.warning(kNoAdvertisingRate);
-                if (c->isNull(0, 1))
-                    dialogs.warning(kNoAdsRate);
-            }
+            tellPartnerContractGaps(db, QStringLiteral("SELECT reklama, skelbimas FROM sut_su_partn WHERE nuo<=:d1 AND iki>=:d2 AND pid=:p ORDER BY id"),
+                                    {{QStringLiteral("d1"), d}, {QStringLiteral("d2"), d}, {QStringLiteral("p"), partnerId}}, dialogs);
         }
 
         // the number
@@ -188,6 +180,19 @@ void attachClientInvoice(OrderRules& rules, InvoicePreview preview, OrderInvoice
     rules.hooks.issueClientInvoice = [&rules, preview = std::move(preview), hooks = std::move(hooks)] {
         issueClientInvoice(rules, preview, hooks);
     };
+}
+
+void tellPartnerContractGaps(Database& db, const QString& sql, const QVariantMap& params, Dialogs& dialogs)
+{
+    auto c = db.query(sql, params);
+    if (c->rowCount() == 0) {
+        dialogs.error(kNoPartnerContract);
+        return;
+    }
+    if (c->isNull(0, 0))
+        dialogs.warning(kNoAdvertisingRate);
+    if (c->isNull(0, 1))
+        dialogs.warning(kNoAdsRate);
 }
 
 } // namespace qav

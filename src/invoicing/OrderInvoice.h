@@ -1,6 +1,7 @@
 #pragma once
 #include "invoicing/InvoiceIssue.h"
 #include "invoicing/InvoicePreview.h"
+#include <QVariantMap>
 #include <QString>
 #include <functional>
 
@@ -37,5 +38,9 @@ void attachClientInvoice(OrderRules& rules, InvoicePreview preview, OrderInvoice
 inline const QString kNoPartnerContract = QStringLiteral("Nenurodytos agentūrinės nuolaidos pasirinktam tarpininkui....");
 inline const QString kNoAdvertisingRate = QStringLiteral("Nenurodyta agentūrinė nuolaida už reklamą....");
 inline const QString kNoAdsRate = QStringLiteral("Nenurodyta agentūrinė nuolaida už skelbimus....");
+
+// Tells (without stopping anything) what the partner's contract found by `sql` (columns
+// reklama, skelbimas; the first row counts) lacks: no contract, or no rate for either kind.
+void tellPartnerContractGaps(Database& db, const QString& sql, const QVariantMap& params, Dialogs& dialogs);
 
 } // namespace qav

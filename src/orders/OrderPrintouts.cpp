@@ -1,5 +1,5 @@
 #include "orders/OrderPrintouts.h"
-#include "data/Counters.h"
+#include "orders/OrderSteps.h"
 #include "data/Dialogs.h"
 #include "data/Format.h"
 #include "data/TDM.h"
@@ -499,19 +499,7 @@ void OrderPrintouts::MediaPrintBtnClick()
             continue;
         if (details.valueAt(r, cNumber).isNull()) {
             details.moveTo(r);
-            // the number is taken and saved in one transaction: a refused save gives it back
-            Transaction tx(db);
-            const int number = takeMediaOrderNumber(db, details.asInt64(QStringLiteral("skelbikasid")));
-            try {
-                details.edit();
-                details.setValue(QStringLiteral("uzs_nr"), number);
-                details.post();
-            } catch (...) {
-                details.cancel();
-                throw;
-            }
-            if (!details.isNull(QStringLiteral("uzs_nr")))
-                tx.commit();
+            OrderSteps::giveMediaOrderNumber(db, details);
         }
         std::unique_ptr<report::Report> sheet = mediaSheet(details.idAt(r));
         if (sheet && m_preview)

@@ -191,6 +191,22 @@ void OrderSteps::recalculateOrder()
     giveMediaOrderNumbers();
 }
 
+void OrderSteps::giveMediaOrderNumber(Database& db, Dataset& details)
+{
+    Transaction tx(db);
+    const int number = takeMediaOrderNumber(db, details.asInt64(QStringLiteral("skelbikasid")));
+    try {
+        details.edit();
+        details.setValue(QStringLiteral("uzs_nr"), number);
+        details.post();
+    } catch (...) {
+        details.cancel();
+        throw;
+    }
+    if (!details.isNull(QStringLiteral("uzs_nr")))
+        tx.commit();
+}
+
 void OrderSteps::giveMediaOrderNumbers()
 {
     Dataset& details = m_rules.dm().UdetaleTB;
@@ -203,19 +219,7 @@ void OrderSteps::giveMediaOrderNumbers()
         if (!details.valueAt(r, cNumber).isNull())
             continue;
         details.moveTo(r);
-        // The number is taken and written in one transaction: a refused save gives it back.
-        Transaction tx(db);
-        const int number = takeMediaOrderNumber(db, details.asInt64(QStringLiteral("skelbikasid")));
-        try {
-            details.edit();
-            details.setValue(QStringLiteral("uzs_nr"), number);
-            details.post();
-        } catch (...) {
-            details.cancel();
-            throw;
-        }
-        if (!details.isNull(QStringLiteral("uzs_nr")))
-            tx.commit();
+        giveMediaOrderNumber(db, details);
     }
     if (keep >= 0 && keep < details.recordCount())
         details.moveTo(keep);

@@ -2,6 +2,8 @@
 
 namespace qav {
 
+class Database;
+class Dataset;
 class OrderRules;
 
 // The order-level steps of the order window, on the current order of OrderRules.
@@ -17,6 +19,9 @@ public:
     void recalculateOrder();
     // Each detail without a media order number takes the next one of its outlet.
     void giveMediaOrderNumbers();
+    // The current detail of `details` takes its outlet's next media order number; the
+    // number is taken and saved in one transaction, so a refused save gives it back.
+    static void giveMediaOrderNumber(Database& db, Dataset& details);
     // "Forminti". Returns true when the order was formalised (a new order row is then
     // inserted for the next order).
     bool formalise();

@@ -327,16 +327,24 @@ void OrdersList::searchAndReturnTo(qint64 id, int row)
         o.moveTo(std::min(row, o.recordCount() - 1));
 }
 
-bool OrdersList::deleteCurrent()
+std::optional<qint64> OrdersList::confirmedChange(bool allowed, const QString& question)
 {
     const auto id = currentOrderId();
-    if (!id || !menuState().remove)
-        return false;
+    if (!id || !allowed)
+        return std::nullopt;
     if (lockedForUser(*id)) {
         m_dialogs.warning(OrderRules::kLockedMessage);
-        return false;
+        return std::nullopt;
     }
-    if (!m_dialogs.confirm(QStringLiteral("Ar tikrai pašalinti užsakymą? ")))
+    if (!m_dialogs.confirm(question))
+        return std::nullopt;
+    return id;
+}
+
+bool OrdersList::deleteCurrent()
+{
+    const auto id = confirmedChange(menuState().remove, QStringLiteral("Ar tikrai pašalinti užsakymą? "));
+    if (!id)
         return false;
     m_dm.db().exec(QStringLiteral("update uzsakymas set statusas=9 where id=:id"), {{QStringLiteral("id"), *id}});
     searchAndReturnTo(*id, m_dm.PaieskaTB.recNo());
@@ -345,14 +353,8 @@ bool OrdersList::deleteCurrent()
 
 bool OrdersList::restoreCurrent()
 {
-    const auto id = currentOrderId();
-    if (!id || !menuState().restore)
-        return false;
-    if (lockedForUser(*id)) {
-        m_dialogs.warning(OrderRules::kLockedMessage);
-        return false;
-    }
-    if (!m_dialogs.confirm(QStringLiteral("Ar tikrai atstatyti užsakymą? ")))
+    const auto id = confirmedChange(menuState().restore, QStringLiteral("Ar tikrai atstatyti užsakymą? "));
+    if (!id)
         return false;
     m_dm.db().exec(QStringLiteral("update uzsakymas set statusas=0 where id=:id"), {{QStringLiteral("id"), *id}});
     m_dialogs.info(QStringLiteral("Užsakymo statusas pasikeis iš naujo suformavus ataskaitą."));

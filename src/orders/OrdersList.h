@@ -141,6 +141,9 @@ private:
     void loadDetails();
     bool passwordOpens(bool locking);
     bool lockedForUser(qint64 orderId);
+    // The current order, when the menu allows the change, the user may change the order
+    // and says Yes to `question`; nothing otherwise.
+    std::optional<qint64> confirmedChange(bool allowed, const QString& question);
     void searchAndReturnTo(qint64 id, int row);
     void busy(bool on)
     {

@@ -133,18 +133,12 @@ IssueOutcome InvoiceChosenPayments(Database& db, Dialogs& dialogs, const Dataset
 
         // 6. the partner's contract: informs only
         if (partner > 0 && payer.taikytiAN == 1) {
-            auto c = db.query(QStringLiteral("select reklama, skelbimas from sut_su_partn where  nuo<=:d1 and iki>=:d2 "
-                                             "and sid=:sid and pid=:pid order by id"),
-                              {{QStringLiteral("d1"), current.data}, {QStringLiteral("d2"), current.data},
-                               {QStringLiteral("sid"), current.sid}, {QStringLiteral("pid"), partner}});
-            if (c->rowCount() == 0) {
-                dialogs.error(kNoPartnerContract);
-            } else {
-                if (c->isNull(0, 0))
-                    dialogs.warning(kNoAdvertisingRate);
-                if (c->isNull(0, 1))
-                    dialogs.warning(kNoAdsRate);
-            }
+            tellPartnerContractGaps(db,
+                                    QStringLiteral("select reklama, skelbimas from sut_su_partn where  nuo<=:d1 and iki>=:d2 "
+                                                   "and sid=:sid and pid=:pid order by id"),
+                                    {{QStringLiteral("d1"), current.data}, {QStringLiteral("d2"), current.data},
+                                     {QStringLiteral("sid"), current.sid}, {QStringLiteral("pid"), partner}},
+                                    dialogs);
         }
 
         // 7. the number

@@ -208,6 +208,7 @@ QWidget* TfmUzsakymas::buildGeneralPage()
     auto* offered = m_order->number(new QLineEdit(exec), QStringLiteral("nuolaida_siuloma"), QStringLiteral("0.##"));
     offered->setMaximumWidth(90);
     eg->addWidget(offered, 1, 1, Qt::AlignLeft);
+    // "Spec. kainos" = specialiosios kainos: the order's dates keep the prices typed for them
     eg->addWidget(m_order->check(new QCheckBox(QStringLiteral("Spec. kainos"), exec), QStringLiteral("spec_kaina")), 2, 1);
     eg->setColumnStretch(1, 1);
 

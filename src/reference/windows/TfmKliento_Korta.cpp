@@ -216,6 +216,7 @@ TfmKliento_Korta::TfmKliento_Korta(ClientRules& rules, QWidget* parent)
     auto* extra = line(discount, 20);
     b.text(nuol, QStringLiteral("nuolaida"), FieldBinder::Kind::Number);
     b.text(extra, QStringLiteral("papildoma_nuolaida"), FieldBinder::Kind::Number);
+    // "Spec. kaina" = specialioji kaina: the client's orders are priced by hand, per date
     auto* special = new QCheckBox(QStringLiteral("Spec. kaina"), discount);
     b.check(special, QStringLiteral("spec_kaina"));
     df->addRow(QStringLiteral("Nuolaida, %"), nuol);
